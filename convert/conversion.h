@@ -1,0 +1,21 @@
+// The entry point of the conversion: a .vsqx file in, a .vsq file out.
+#pragma once
+
+#include <string>
+
+namespace quorvane {
+
+// Per-call choices; the plug-in fills them from its ini file, the CLI from its options.
+struct ConversionSettings {
+  bool import_ope = false;  // note openings become points of the OPE curve
+  bool import_vel = false;  // note velocities become the Anote dynamics
+  int code_page = 0;        // 8-bit code page of the output text; 0 = system ANSI
+};
+
+// Converts the document at input_path into a VSQ file at output_path. False
+// when anything failed; then no file is left at output_path and, if reason is
+// not null, *reason says what went wrong.
+bool ConvertVsqxFile(const char* input_path, const char* output_path, const ConversionSettings& settings,
+                     std::string* reason = nullptr);
+
+}  // namespace quorvane

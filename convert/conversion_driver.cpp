@@ -1,0 +1,67 @@
+// The entry point of the conversion: load, switch folder, write, and clean up on every path.
+#include <new>  // std::bad_alloc
+
+#include "convert/conversion.h"
+#include "convert/current_directory.h"
+#include "convert/document_access.h"
+#include "convert/sequence_reader.h"
+#include "vsq/output_file.h"
+
+namespace quorvane {
+namespace {
+
+// Releases the document and restores the current directory however the call ends.
+struct ConversionScope {
+  SequenceDocument* document = nullptr;
+  std::string saved_directory;
+  bool directory_saved = false;
+  ~ConversionScope() {
+    ReleaseSequenceDocument(document);
+    if (directory_saved) RestoreCurrentDirectory(saved_directory);
+  }
+};
+
+void SetReason(std::string* reason, const std::string& text) {
+  if (reason != nullptr) *reason = text;
+}
+
+}  // namespace
+
+bool ConvertVsqxFile(const char* input_path, const char* output_path, const ConversionSettings& settings,
+                     std::string* reason) {
+  ConversionScope scope;
+  std::string load_failure;
+  scope.document = LoadSequenceDocument(input_path, &load_failure);
+  if (scope.document == nullptr) {
+    SetReason(reason, load_failure);
+    return false;
+  }
+  scope.saved_directory = SaveCurrentDirectory();
+  scope.directory_saved = true;
+  EnterDocumentFolder(input_path);
+
+  OutputFile* file = CreateOutputFile(output_path);
+  if (file == nullptr) {
+    SetReason(reason, "cannot create the output file");
+    return false;
+  }
+  bool written = false;
+  try {
+    written = WriteVsqSequence(scope.document, file, settings);
+    if (!written) SetReason(reason, "cannot write the output file");
+  } catch (const ConversionAbandoned& failure) {
+    SetReason(reason, failure.what());
+  } catch (const std::bad_alloc&) {
+    SetReason(reason, "out of memory");
+  }
+  const bool closed = CloseOutputFile(file);
+  if (written && !closed) {
+    written = false;
+    SetReason(reason, "cannot write the output file");
+  }
+  // A failed conversion leaves nothing behind that the host could mistake for a sequence.
+  if (!written) DeleteOutputFile(output_path);
+  return written;
+}
+
+}  // namespace quorvane

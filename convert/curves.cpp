@@ -1,0 +1,61 @@
+// Controller curves: points collected from every part, written last as BP list sections.
+#include "convert/curves.h"
+
+namespace quorvane {
+namespace {
+
+struct CurveName {
+  const char* id;
+  const char* section;
+};
+
+const CurveName kCurveNames[] = {
+    {"PIT", "PitchBendBPList"},    {"PBS", "PitchBendSensBPList"},    {"DYN", "DynamicsBPList"},
+    {"BRE", "EpRResidualBPList"},  {"BRI", "EpRESlopeBPList"},        {"CLE", "EpRESlopeDepthBPList"},
+    {"GEN", "GenderFactorBPList"}, {"POR", "PortamentoTimingBPList"}, {"OPE", "OpeningBPList"},
+};
+
+void ReadPoints(TrackContext& context, const Node& part, const char* kind) {
+  const NodeList points = SelectNodes(part, kind);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    try {
+      const std::int32_t tick = WrapAdd(context.part_start_tick, ReadChildInteger(points[i], "posTick"));
+      const Node attr = RequireChild(points[i], "attr");
+      const std::u16string id = FirstAttributeText(attr);
+      AddCurvePoint(context, id, tick, ParseInteger(Text(attr)));
+    } catch (ConversionAbandoned& failure) {
+      failure.AddContext(std::string(kind) + " " + std::to_string(i + 1));
+      throw;
+    }
+  }
+}
+
+}  // namespace
+
+const char* CurveSectionName(const std::u16string& id) {
+  for (const CurveName& name : kCurveNames) {
+    if (SameText(id, name.id)) return name.section;
+  }
+  return nullptr;
+}
+
+void ReadControllerPoints(TrackContext& context, const Node& part) {
+  ReadPoints(context, part, "mCtrl");
+  ReadPoints(context, part, "sCtrl");
+}
+
+void AddCurvePoint(TrackContext& context, const std::u16string& id, std::int32_t tick, std::int32_t value) {
+  context.curves[id][tick] = value;
+}
+
+void WriteCurves(TrackContext& context) {
+  for (const auto& [id, curve] : context.curves) {
+    // A curve the host has no name for cannot be read back, so it is left out.
+    const char* section = CurveSectionName(id);
+    if (section == nullptr) continue;
+    StreamPrintf(context.stream, "[%s]\n", section);
+    for (const auto& [tick, value] : curve) StreamPrintf(context.stream, "%d=%d\n", tick, value);
+  }
+}
+
+}  // namespace quorvane

@@ -1,0 +1,177 @@
+// Document access natively, over pugixml: names as written, text as the platform DOM gives it.
+#include <cstring>  // std::strcmp
+#include <pugixml.hpp>
+
+#include "convert/document_access.h"
+
+namespace quorvane {
+
+struct SequenceDocument {
+  pugi::xml_document dom;
+};
+
+namespace {
+
+pugi::xml_node ToXml(const Node& node) {
+  return pugi::xml_node(static_cast<pugi::xml_node_struct*>(node.handle()));
+}
+
+Node FromXml(pugi::xml_node node) { return Node(node.internal_object()); }
+
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+void AppendUtf16(const char* utf8, std::size_t length, std::u16string* out) {
+  // pugixml hands out well-formed UTF-8; decode it without a library round trip.
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8);
+  std::size_t i = 0;
+  while (i < length) {
+    const unsigned char c = s[i];
+    if (c < 0x80) {
+      out->push_back(c);
+      ++i;
+      continue;
+    }
+    std::uint32_t code = 0;
+    std::size_t extra = 0;
+    if ((c & 0xE0) == 0xC0) {
+      code = c & 0x1F;
+      extra = 1;
+    } else if ((c & 0xF0) == 0xE0) {
+      code = c & 0x0F;
+      extra = 2;
+    } else if ((c & 0xF8) == 0xF0) {
+      code = c & 0x07;
+      extra = 3;
+    }
+    bool valid = extra != 0 && i + extra < length;
+    for (std::size_t k = 1; valid && k <= extra; ++k) {
+      valid = (s[i + k] & 0xC0) == 0x80;
+      code = (code << 6) | (s[i + k] & 0x3F);
+    }
+    if (!valid) {
+      out->push_back(u'\uFFFD');
+      ++i;
+      continue;
+    }
+    i += extra + 1;
+    if (code >= 0x10000) {
+      code -= 0x10000;
+      out->push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+      out->push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+    } else {
+      out->push_back(static_cast<char16_t>(code));
+    }
+  }
+}
+
+void AppendText(pugi::xml_node node, std::u16string* out) {
+  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+    switch (child.type()) {
+      case pugi::node_cdata: {
+        const char* value = child.value();
+        AppendUtf16(value, std::strlen(value), out);
+        break;
+      }
+      case pugi::node_pcdata: {
+        const char* value = child.value();
+        std::size_t begin = 0;
+        std::size_t end = std::strlen(value);
+        while (begin < end && IsXmlSpace(value[begin])) ++begin;
+        while (end > begin && IsXmlSpace(value[end - 1])) --end;
+        AppendUtf16(value + begin, end - begin, out);
+        break;
+      }
+      case pugi::node_element:
+        AppendText(child, out);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+SequenceDocument* Finish(SequenceDocument* document, const pugi::xml_parse_result& result,
+                         std::string* reason) {
+  if (!result) {
+    if (reason != nullptr) {
+      *reason = std::string("not a well-formed XML document: ") + result.description() + " at byte offset " +
+                std::to_string(result.offset);
+    }
+    delete document;
+    return nullptr;
+  }
+  // A document may not pull in anything from outside itself.
+  for (pugi::xml_node child = document->dom.first_child(); child; child = child.next_sibling()) {
+    if (child.type() == pugi::node_doctype) {
+      if (reason != nullptr) *reason = "the document carries a DOCTYPE, which is refused";
+      delete document;
+      return nullptr;
+    }
+  }
+  return document;
+}
+
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_doctype;
+
+}  // namespace
+
+Node::~Node() = default;
+
+SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason) {
+  auto* document = new SequenceDocument();
+  const pugi::xml_parse_result result = document->dom.load_file(path, kParseOptions, pugi::encoding_auto);
+  if (result.status == pugi::status_file_not_found || result.status == pugi::status_io_error) {
+    if (reason != nullptr) *reason = "cannot read the document";
+    delete document;
+    return nullptr;
+  }
+  return Finish(document, result, reason);
+}
+
+SequenceDocument* LoadSequenceDocumentFromMemory(const void* bytes, std::size_t size, std::string* reason) {
+  auto* document = new SequenceDocument();
+  const pugi::xml_parse_result result =
+      document->dom.load_buffer(bytes, size, kParseOptions, pugi::encoding_auto);
+  return Finish(document, result, reason);
+}
+
+void ReleaseSequenceDocument(SequenceDocument* document) { delete document; }
+
+Node DocumentNode(SequenceDocument* document) { return FromXml(document->dom); }
+
+Node SelectSingleNode(const Node& node, const char* name) { return FromXml(ToXml(node).child(name)); }
+
+NodeList SelectNodes(const Node& node, const char* name) {
+  NodeList list;
+  for (pugi::xml_node child = ToXml(node).child(name); child; child = child.next_sibling(name)) {
+    list.push_back(FromXml(child));
+  }
+  return list;
+}
+
+std::string NodeName(const Node& node) { return ToXml(node).name(); }
+
+std::u16string Text(const Node& node) {
+  std::u16string text;
+  AppendText(ToXml(node), &text);
+  return text;
+}
+
+std::u16string GetAttribute(const Node& element, const char* name) {
+  const pugi::xml_attribute attribute = ToXml(element).attribute(name);
+  if (!attribute)
+    AbandonConversion("missing attribute " + std::string(name) + " of <" + NodeName(element) + ">");
+  std::u16string value;
+  AppendUtf16(attribute.value(), std::strlen(attribute.value()), &value);
+  return value;
+}
+
+std::u16string FirstAttributeText(const Node& element) {
+  const pugi::xml_attribute attribute = ToXml(element).first_attribute();
+  if (!attribute) AbandonConversion("<" + NodeName(element) + "> has no attribute");
+  std::u16string value;
+  AppendUtf16(attribute.value(), std::strlen(attribute.value()), &value);
+  return value;
+}
+
+}  // namespace quorvane

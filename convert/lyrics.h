@@ -1,0 +1,14 @@
+// Lyric handles: lyric, phonemes (with the "-" carry) and one consonant value per phoneme.
+#pragma once
+
+#include "convert/track_context.h"
+
+namespace quorvane {
+
+// Writes the note's lyric handle; carried is the part's last phoneme so far.
+void WriteLyricHandle(TrackContext& context, const Node& note, std::u16string& carried);
+
+// Whether a phoneme symbol is one of the consonants that get the value 64.
+bool IsConsonant(const std::string& phoneme);
+
+}  // namespace quorvane

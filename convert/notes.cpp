@@ -1,0 +1,84 @@
+// Anote events: one per note, with its expression lines and handle references.
+#include "convert/notes.h"
+
+#include "convert/curves.h"
+#include "convert/vibrato.h"
+
+namespace quorvane {
+namespace {
+
+constexpr std::int32_t kDefaultDynamics = 64;
+
+struct NoteStyle {
+  std::int32_t accent = 0;
+  std::int32_t bend_depth = 0;
+  std::int32_t bend_length = 0;
+  std::int32_t decay = 0;
+  std::int32_t fall_portamento = 0;
+  std::int32_t rise_portamento = 0;
+  std::int32_t vibrato_type = 0;
+};
+
+// Applies the style's attr values; the last of an id wins. Openings go to the
+// OPE curve when ImportOPE is on.
+NoteStyle ReadNoteStyle(TrackContext& context, const Node& style, std::int32_t tick) {
+  NoteStyle values;
+  const NodeList attrs = SelectNodes(style, "attr");
+  for (std::size_t i = 0; i < attrs.size(); ++i) {
+    const std::u16string id = GetAttribute(attrs[i], "id");
+    const std::int32_t value = ParseInteger(Text(attrs[i]));
+    if (SameText(id, "accent")) {
+      values.accent = value;
+    } else if (SameText(id, "bendDep")) {
+      values.bend_depth = value;
+    } else if (SameText(id, "bendLen")) {
+      values.bend_length = value;
+    } else if (SameText(id, "decay")) {
+      values.decay = value;
+    } else if (SameText(id, "fallPort")) {
+      values.fall_portamento = value;
+    } else if (SameText(id, "risePort")) {
+      values.rise_portamento = value;
+    } else if (SameText(id, "vibType")) {
+      values.vibrato_type = value;
+    } else if (SameText(id, "opening") && context.settings->import_ope) {
+      AddCurvePoint(context, u"OPE", tick, value);
+    }
+  }
+  return values;
+}
+
+}  // namespace
+
+void WriteNoteEvent(TrackContext& context, const Node& note) {
+  const std::int32_t tick = WrapAdd(context.part_start_tick, ReadChildInteger(note, "posTick"));
+  const std::int32_t dur_tick = ReadChildInteger(note, "durTick");
+  const std::int32_t note_number = ReadChildInteger(note, "noteNum");
+  const std::int32_t dynamics =
+      context.settings->import_vel ? ReadChildInteger(note, "velocity") : kDefaultDynamics;
+  const std::int32_t event = context.next_event++;
+  StreamPrintf(context.stream, "[ID#%04d]\nType=Anote\nLength=%d\nNote#=%d\nDynamics=%d\n", event, dur_tick,
+               note_number, dynamics);
+
+  std::int64_t vibrato_delay = -1;
+  const Node style = SelectSingleNode(note, "noteStyle");
+  if (style) {
+    const NoteStyle values = ReadNoteStyle(context, style, tick);
+    const int portamento = ((values.fall_portamento & 1) << 1) | (values.rise_portamento & 1);
+    StreamPrintf(context.stream,
+                 "PMBendDepth=%d\nPMBendLength=%d\nPMbPortamentoUse=%d\nDEMdecGainRate=%d\nDEMaccent=%d\n",
+                 values.bend_depth, values.bend_length, portamento, values.decay, values.accent);
+    if (values.vibrato_type > 0) vibrato_delay = ReadVibratoDelay(style, dur_tick);
+  }
+
+  StreamPrintf(context.stream, "LyricHandle=h#%04d\n", context.next_handle++);
+  const bool has_vibrato = vibrato_delay >= 0;
+  if (has_vibrato) {
+    StreamPrintf(context.stream, "VibratoHandle=h#%04d\nVibratoDelay=%lld\n", context.next_handle++,
+                 static_cast<long long>(vibrato_delay));
+  }
+  context.note_has_vibrato.push_back(has_vibrato);
+  context.events[tick].push_back(event);
+}
+
+}  // namespace quorvane

@@ -1,0 +1,64 @@
+// The state one track conversion shares with its steps: stream, numbering, event list, curves.
+#pragma once
+
+#include <cstdint>  // std::int32_t
+#include <map>
+#include <string>
+#include <vector>
+
+#include "convert/conversion.h"
+#include "convert/document_access.h"
+#include "vsq/metatext_stream.h"
+
+namespace quorvane {
+
+// Voice key (vBS * 256 + vPC) to the voice's position in vVoiceTable and its name.
+struct VoiceEntry {
+  std::int32_t index = 0;
+  std::u16string name;
+};
+using VoiceTable = std::map<std::int32_t, VoiceEntry>;
+
+// Controller id to its points, tick to value. Ids order by UTF-16 code units.
+using Curve = std::map<std::int32_t, std::int32_t>;
+using CurveTable = std::map<std::u16string, Curve>;
+
+// Tick to the event numbers placed there, in order; -1 is the end marker.
+using EventList = std::map<std::int32_t, std::vector<std::int32_t>>;
+
+constexpr std::int32_t kEndOfSequence = -1;
+
+struct TrackContext {
+  MetatextStream* stream = nullptr;
+  char track_name[32] = {};
+  std::int32_t next_event = 0;
+  std::int32_t next_handle = 0;
+  EventList events;
+  std::int32_t end_tick = 0;
+  std::int32_t part_start_tick = 0;
+  CurveTable curves;
+  // Per note of the track, in order: whether the first pass gave it a vibrato
+  // handle number, so the second pass writes exactly those handles.
+  std::vector<bool> note_has_vibrato;
+  const VoiceTable* voices = nullptr;
+  const ConversionSettings* settings = nullptr;
+};
+
+// Signed 32-bit sums and products that wrap instead of overflowing.
+inline std::int32_t WrapAdd(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+inline std::int32_t WrapSubtract(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+inline std::int32_t WrapMultiply(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
+
+// Text from the document in the output's code page.
+std::string Encode(const TrackContext& context, const std::u16string& text);
+
+// Whether two UTF-16 strings are equal to an ASCII constant, unit by unit.
+bool SameText(const std::u16string& text, const char* constant);
+
+}  // namespace quorvane

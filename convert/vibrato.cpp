@@ -1,0 +1,99 @@
+// Vibrato: the delay that decides whether a note has one, and its handle section.
+#include "convert/vibrato.h"
+
+#include <map>
+
+namespace quorvane {
+namespace {
+
+constexpr std::uint32_t kVibratoIconBase = 0x04040001;
+constexpr double kPositionUnit = 1.0 / 65536.0;
+
+struct VibratoType {
+  const char* ids;
+  const char* caption;
+};
+
+const VibratoType kVibratoTypes[16] = {
+    {"normal", "[Normal] Type 1"},   {"normal", "[Normal] Type 2"},   {"normal", "[Normal] Type 3"},
+    {"normal", "[Normal] Type 4"},   {"extreme", "[Extreme] Type 1"}, {"extreme", "[Extreme] Type 2"},
+    {"extreme", "[Extreme] Type 3"}, {"extreme", "[Extreme] Type 4"}, {"fast", "[Fast] Type 1"},
+    {"fast", "[Fast] Type 2"},       {"fast", "[Fast] Type 3"},       {"fast", "[Fast] Type 4"},
+    {"slight", "[Slight] Type 1"},   {"slight", "[Slight] Type 2"},   {"slight", "[Slight] Type 3"},
+    {"slight", "[Slight] Type 4"},
+};
+
+// Position along the note (exact: a multiple of 1/65536) to value.
+using VibratoCurve = std::map<double, std::int32_t>;
+
+void WriteBreakPoints(TrackContext& context, const VibratoCurve& curve, const char* name) {
+  const std::size_t count = curve.size() - 1;
+  StreamPrintf(context.stream, "%sBPNum=%d\n", name, static_cast<int>(count));
+  if (count == 0) return;
+  StreamPrintf(context.stream, "%sBPX=", name);
+  auto first_after_start = std::next(curve.begin());
+  for (auto point = first_after_start; point != curve.end(); ++point) {
+    StreamPrintf(context.stream, point == first_after_start ? "%0.6lf" : ",%0.6lf", point->first);
+  }
+  StreamPrintf(context.stream, "\n%sBPY=", name);
+  for (auto point = first_after_start; point != curve.end(); ++point) {
+    StreamPrintf(context.stream, point == first_after_start ? "%d" : ",%d", point->second);
+  }
+  StreamPrintf(context.stream, "\n");
+}
+
+}  // namespace
+
+std::int64_t ReadVibratoDelay(const Node& note_style, std::int32_t dur_tick) {
+  const Node curve = SelectSingleNode(note_style, "seqAttr");
+  if (!curve) return -1;
+  const Node point = SelectSingleNode(curve, "elem");
+  if (!point) return -1;
+  const Node position = SelectSingleNode(point, "posNrm");
+  if (!position) return -1;
+  // Exact in 64 bits: long notes would overflow 32-bit arithmetic.
+  const std::int64_t product = std::int64_t{ParseInteger(Text(position))} * dur_tick;
+  const std::int64_t delay = (product + 32767) / 65536;
+  return delay < 0 ? -1 : delay;
+}
+
+void WriteVibratoHandle(TrackContext& context, const Node& note_style, std::int32_t dur_tick) {
+  std::int32_t length = 0;
+  std::int32_t type = 0;
+  for (const Node& attr : SelectNodes(note_style, "attr")) {
+    const std::u16string id = GetAttribute(attr, "id");
+    if (SameText(id, "vibLen")) {
+      length = WrapAdd(WrapMultiply(dur_tick, ParseInteger(Text(attr))), 50) / 100;
+    } else if (SameText(id, "vibType")) {
+      type = ParseInteger(Text(attr));
+    }
+  }
+  if (type < 1 || type > 16) {
+    AbandonConversion("vibrato type " + std::to_string(type) + " is not one of the 16 vibrato types");
+  }
+
+  VibratoCurve depth;
+  VibratoCurve rate;
+  for (const Node& sequence : SelectNodes(note_style, "seqAttr")) {
+    const std::u16string id = GetAttribute(sequence, "id");
+    VibratoCurve* curve = SameText(id, "vibDep") ? &depth : SameText(id, "vibRate") ? &rate : nullptr;
+    if (curve == nullptr) continue;
+    for (const Node& point : SelectNodes(sequence, "elem")) {
+      const double position = ReadChildInteger(point, "posNrm") * kPositionUnit;
+      (*curve)[position] = ReadChildInteger(point, "elv");
+    }
+  }
+  if (depth.empty()) AbandonConversion("the vibrato has no vibDep point");
+  if (rate.empty()) AbandonConversion("the vibrato has no vibRate point");
+
+  const VibratoType& row = kVibratoTypes[type - 1];
+  StreamPrintf(context.stream, "[h#%04d]\nIconID=$%08x\nIDS=%s\nOriginal=1\nCaption=%s\n",
+               context.next_handle++, kVibratoIconBase + static_cast<std::uint32_t>(type), row.ids,
+               row.caption);
+  StreamPrintf(context.stream, "Length=%d\nStartDepth=%d\nStartRate=%d\n", length, depth.begin()->second,
+               rate.begin()->second);
+  WriteBreakPoints(context, depth, "Depth");
+  WriteBreakPoints(context, rate, "Rate");
+}
+
+}  // namespace quorvane
