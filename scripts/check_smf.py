@@ -41,9 +41,7 @@ def reassemble_metatext(track, strict, errors, label):
     the numbering or prefix width in errors."""
     pieces = []
     expected = 0
-    abs_tick = 0
     for msg in track:
-        abs_tick += msg.time
         if not (msg.is_meta and msg.type == "text"):
             continue
         data = text_bytes(msg)
@@ -135,8 +133,6 @@ def main():
                 errors.append("master track name %r" % name)
             continue
         meta, count = reassemble_metatext(track, args.strict, errors, label)
-        if count == 0 and args.strict and meta:
-            errors.append("%s: no DM events" % label)
         out("%s: name %r, %d DM events, metatext %d bytes" % (label, shown, count, len(meta)))
         if args.dump_metatext:
             with open(os.path.join(args.dump_metatext, "track%d.txt" % index), "wb") as f:

@@ -1,0 +1,58 @@
+// Shared helpers of the tests: temporary files, converting a document given as text, reading a VSQ back.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "convert/conversion.h"
+
+namespace quorvane::testing {
+
+// A fresh empty folder for one test (path ends without a separator).
+std::string MakeTempFolder();
+
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+
+// Folder of the checked-in fixtures and of the shared corpus.
+std::string FixturePath(const std::string& name);
+std::string CorpusPath(const std::string& relative);
+
+// Converts a document given as text; the VSQ bytes on success, or an empty
+// string with *reason set on failure (then no output file may remain).
+bool ConvertText(const std::string& document, std::string* vsq, const ConversionSettings& settings = {},
+                 std::string* reason = nullptr);
+
+// A minimal document: the given voices (default: one voice, vBS 0 vPC 0,
+// named "V0"), preMeasure 1, resolution 480, no tempo or timeSig unless given,
+// and the given vsTrack elements.
+struct DocumentParts {
+  std::string master_events;          // tempo and timeSig elements
+  std::string voices = "<vVoice><vBS>0</vBS><vPC>0</vPC><vVoiceName>V0</vVoiceName></vVoice>";
+  std::string tracks;                 // vsTrack elements
+  std::string root_attributes;        // e.g. a default namespace
+};
+std::string MakeDocument(const DocumentParts& parts);
+
+// One vsTrack named name holding the given musicalPart elements.
+std::string MakeTrack(const std::string& parts, const std::string& name = "T");
+
+// One musicalPart at posTick with playTime, singer 0/0 at 0, holding body.
+std::string MakePart(int pos_tick, int play_time, const std::string& body);
+
+// A note element; style is the inner text of noteStyle, or no noteStyle when empty and has_style is false.
+std::string MakeNote(int pos_tick, int dur_tick, int note_num, const std::string& lyric = "a",
+                     const std::string& phonemes = "a", const std::string& style = "", bool has_style = false);
+
+// The metatext of each track after the master track, reassembled from its DM
+// text events; fails the current test when the file is not laid out as expected.
+std::vector<std::string> TrackMetatexts(const std::string& vsq);
+
+// The lines of a text, split at '\n' (without the line ends).
+std::vector<std::string> Lines(const std::string& text);
+
+// The section that starts with the given header line ("[h#0002]"), up to the next "[".
+std::string Section(const std::string& metatext, const std::string& header);
+
+}  // namespace quorvane::testing
