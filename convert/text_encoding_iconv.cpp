@@ -30,15 +30,25 @@ std::string IconvName(int code_page) {
   }
 }
 
+// Closed when the process ends, so leak checkers see every converter returned.
+struct ConverterCache {
+  std::map<int, iconv_t> converters;
+  ~ConverterCache() {
+    for (const auto& [code_page, converter] : converters) {
+      if (converter != reinterpret_cast<iconv_t>(-1)) iconv_close(converter);
+    }
+  }
+};
+
 // One converter per code page, opened once: iconv_open is far dearer than a conversion.
 iconv_t Converter(int code_page) {
   static std::mutex lock;
-  static std::map<int, iconv_t> converters;
+  static ConverterCache cache;
   std::lock_guard<std::mutex> guard(lock);
-  auto found = converters.find(code_page);
-  if (found != converters.end()) return found->second;
+  auto found = cache.converters.find(code_page);
+  if (found != cache.converters.end()) return found->second;
   iconv_t converter = iconv_open(IconvName(code_page).c_str(), "UTF-16LE");
-  converters.emplace(code_page, converter);
+  cache.converters.emplace(code_page, converter);
   return converter;
 }
 

@@ -1,0 +1,23 @@
+// The Open dialog's answer rewritten to name another file, within the host's buffers.
+#pragma once
+
+#include <cstddef>  // std::size_t
+#include <cstdint>  // std::uint16_t
+
+namespace quorvane {
+
+// The result fields of the dialog structure that name the chosen file.
+struct DialogResult {
+  char* file = nullptr;  // full path; file_size bytes
+  std::size_t file_size = 0;
+  char* file_title = nullptr;  // name only; may be null, then not written
+  std::size_t file_title_size = 0;
+  std::uint16_t file_offset = 0;     // index of the name in file
+  std::uint16_t file_extension = 0;  // index of the extension in file
+};
+
+// Makes result describe path as though the user had picked it. False, with
+// nothing written, when the path or its name does not fit its buffer.
+bool WriteDialogResult(const char* path, DialogResult* result);
+
+}  // namespace quorvane

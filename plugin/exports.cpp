@@ -1,0 +1,48 @@
+// The module entry point and the five exports.
+#include "plugin/exports.h"
+
+#include <windows.h>
+
+#include "plugin/open_dialog_patch.h"
+#include "plugin/plugin_settings.h"
+#include "plugin/temp_sequence_file.h"
+
+namespace {
+
+constexpr std::uint32_t kPluginType = 28;
+constexpr std::uint32_t kPluginVersion = 1;
+constexpr std::uint16_t kCloseSequenceCommand = 0x8012;
+constexpr std::uint16_t kNewSequenceCommand = 0xE101;
+
+}  // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID /*reserved*/) {
+  if (reason != DLL_PROCESS_ATTACH) return TRUE;
+  DisableThreadLibraryCalls(module);
+  quorvane::LoadPluginSettings(module);
+  return TRUE;
+}
+
+int __cdecl Initialize(void) {
+  // Never freed: the patched code lives in this module.
+  HMODULE comdlg32 = LoadLibraryA("Comdlg32.dll");
+  if (comdlg32 != nullptr) quorvane::InstallOpenDialogPatch(comdlg32);
+  return 1;
+}
+
+int __cdecl Finalize(void) {
+  quorvane::RemoveOpenDialogPatch();
+  return 1;
+}
+
+int __cdecl GetPluginType(void) { return kPluginType; }
+
+int __cdecl GetPluginVersion(void) { return kPluginVersion; }
+
+int __cdecl MainWndProc(const std::int32_t* host_state, std::uint32_t /*unused*/, std::uint32_t message,
+                        std::uint32_t wparam) {
+  if (host_state == nullptr || *host_state == 0 || message != WM_COMMAND) return 0;
+  const std::uint16_t command = LOWORD(wparam);
+  if (command == kCloseSequenceCommand || command == kNewSequenceCommand) quorvane::DeleteTempSequenceFile();
+  return 0;
+}

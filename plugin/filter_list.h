@@ -1,0 +1,22 @@
+// The Open dialog's filter list with the vsqx pair added before every "all files" entry.
+#pragma once
+
+#include <cstddef>  // std::size_t
+
+namespace quorvane {
+
+// The size of the buffer that holds the rebuilt list during one dialog call.
+constexpr std::size_t kFilterBufferSize = 260;
+
+// "VOCALOID3 Sequence (*.vsqx)", "*.vsqx", each with its NUL: 35 bytes.
+extern const char kVsqxFilterPair[];
+constexpr std::size_t kVsqxFilterPairSize = 35;
+
+// Copies the host's list (description/pattern pairs, closed by an empty
+// description) into buffer, inserting the vsqx pair before each description
+// that ends in "(*.*)" and is longer than that. A null or empty list gives a
+// single NUL. False when the rebuilt list would not fit buffer_size bytes; the
+// caller then keeps the host's list.
+bool RebuildFilterList(const char* host_list, char* buffer, std::size_t buffer_size);
+
+}  // namespace quorvane

@@ -1,0 +1,64 @@
+#!/bin/bash
+# Runs one fuzz target for a bounded time over a corpus seeded from the
+# fixtures, fuzz/seeds and the shared real files; exits non-zero on any finding.
+#
+#   scripts/fuzz_campaign.sh BUILD_DIR TARGET SECONDS [WORK_DIR] [extra libFuzzer flags...]
+#
+# WORK_DIR (default BUILD_DIR/fuzz-work) keeps the growing corpus between runs
+# and receives crash artifacts and the log.
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$1"
+target="$2"
+seconds="$3"
+work="${4:-$build/fuzz-work}"
+shift $(($# < 4 ? $# : 4))
+shared="${QUORVANE_SHARED_DIR:-$root/../shared}"
+fuzzer="$build/fuzz/$target"
+[ -x "$fuzzer" ] || { echo "fuzz_campaign: no $fuzzer; build it first" >&2; exit 2; }
+
+corpus="$work/corpus-$target"
+artifacts="$work/artifacts-$target"
+mkdir -p "$corpus" "$artifacts"
+
+case "$target" in
+  convert_document_fuzzer)
+    # The first byte picks the settings: 0x00 plain, 0x13 ImportOPE + ImportVEL through the file driver.
+    n=0
+    for seed in "$root"/fuzz/seeds/*.vsqx "$root"/tests/fixtures/*.vsqx "$root"/tests/fixtures/*/*.vsqx \
+                "$shared"/corpus/real/vsqx/*.vsqx; do
+      [ -f "$seed" ] || continue
+      n=$((n + 1))
+      { printf '\000'; cat "$seed"; } >"$corpus/seed-$n-plain"
+      { printf '\023'; cat "$seed"; } >"$corpus/seed-$n-driver"
+    done
+    flags=(-dict="$root/fuzz/vsqx.dict" -max_len=102400)
+    ;;
+  filter_list_fuzzer)
+    for seed in "$root"/fuzz/filter_seeds/*; do
+      [ -f "$seed" ] && cp "$seed" "$corpus/"
+    done
+    flags=(-max_len=4096)
+    ;;
+  *)
+    echo "fuzz_campaign: unknown target $target" >&2
+    exit 2
+    ;;
+esac
+
+# A private TMPDIR keeps the target's scratch files out of everyone's way.
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+log="$work/$target.log"
+echo "fuzz_campaign: $target for ${seconds}s, corpus $corpus, log $log"
+status=0
+TMPDIR="$scratch" "$fuzzer" "${flags[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  -artifact_prefix="$artifacts/" -print_final_stats=1 "$@" "$corpus" >"$log" 2>&1 || status=$?
+grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb)' "$log" || true
+grep -E '^#[0-9]+' "$log" | tail -1 || true
+if [ "$status" -ne 0 ]; then
+  echo "fuzz_campaign: $target found a fault (exit $status); artifacts in $artifacts" >&2
+  tail -60 "$log" >&2
+fi
+exit "$status"

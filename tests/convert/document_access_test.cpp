@@ -1,0 +1,99 @@
+// Document access: the number rule, lookup by written name, the text rule, and refused documents.
+#include "convert/document_access.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quorvane {
+namespace {
+
+struct LoadedDocument {
+  explicit LoadedDocument(const std::string& xml) : document(LoadSequenceDocumentFromMemory(xml.data(), xml.size(), &reason)) {}
+  ~LoadedDocument() { ReleaseSequenceDocument(document); }
+  std::string reason;  // before document: the load writes it
+  SequenceDocument* document;
+};
+
+TEST(DocumentAccess, NumberRule) {
+  const struct {
+    const char16_t* text;
+    std::int32_t value;
+  } cases[] = {
+      {u"480", 480},         {u"  +12", 12},         {u"\t\n-3", -3},          {u"12.5", 12},
+      {u"", 0},              {u"abc", 0},            {u"-", 0},                {u"+-1", 0},
+      {u"99999999999", 2147483647},                  {u"-99999999999", -2147483647 - 1},
+      {u"2147483647", 2147483647},                   {u"-2147483648", -2147483647 - 1},
+      {u"2147483648", 2147483647},                   {u"00000000000000000000000042", 42},
+      {u"7\u30008", 7},      {u"\uFF11", 0},         {u"\u30001", 0},
+  };
+  int row = 0;
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseInteger(c.text), c.value) << "row " << row++;
+  }
+}
+
+TEST(DocumentAccess, ChildrenMatchByWrittenNameOnly) {
+  for (const char* root : {"<r>", "<r xmlns=\"http://example.com/seq/\">"}) {
+    LoadedDocument loaded(std::string(root) +
+                          "<Tick>1</Tick><tick>2</tick><deep><tick>3</tick></deep><tick>4</tick></r>");
+    ASSERT_NE(loaded.document, nullptr) << loaded.reason;
+    const Node r = SelectSingleNode(DocumentNode(loaded.document), "r");
+    ASSERT_TRUE(r) << root;
+    EXPECT_EQ(ReadChildInteger(r, "tick"), 2) << root;
+    EXPECT_EQ(ReadChildInteger(r, "Tick"), 1) << root;
+    const NodeList ticks = SelectNodes(r, "tick");
+    ASSERT_EQ(ticks.size(), 2u) << "only children, in document order: " << root;
+    EXPECT_EQ(Text(ticks[1]), u"4");
+    EXPECT_FALSE(SelectSingleNode(r, "TICK"));
+    EXPECT_TRUE(SelectNodes(r, "none").empty());
+  }
+}
+
+TEST(DocumentAccess, PlainTextIsTrimmedCdataKeptWhole) {
+  LoadedDocument loaded(
+      "<r><a> 480 </a><b><![CDATA[ k a ]]></b><c>\n\t<![CDATA[x ]]>\n</c><d/><e>&#x3042; &amp;</e>"
+      "<f><g> 1 </g><g><![CDATA[ 2]]></g></f></r>");
+  ASSERT_NE(loaded.document, nullptr) << loaded.reason;
+  const Node r = SelectSingleNode(DocumentNode(loaded.document), "r");
+  EXPECT_EQ(ReadChildText(r, "a"), u"480");
+  EXPECT_EQ(ReadChildText(r, "b"), u" k a ");
+  EXPECT_EQ(ReadChildText(r, "c"), u"x ");
+  EXPECT_EQ(ReadChildText(r, "d"), u"");
+  EXPECT_EQ(ReadChildText(r, "e"), u"\u3042 &");
+  EXPECT_EQ(ReadChildText(r, "f"), u"1 2");
+}
+
+TEST(DocumentAccess, MissingElementOrAttributeAbandonsWithItsName) {
+  LoadedDocument loaded("<r><singer id=\"s\"><vBS>1</vBS></singer></r>");
+  const Node r = SelectSingleNode(DocumentNode(loaded.document), "r");
+  const Node singer = RequireChild(r, "singer");
+  EXPECT_EQ(GetAttribute(singer, "id"), u"s");
+  EXPECT_EQ(FirstAttributeText(singer), u"s");
+  try {
+    ReadChildInteger(singer, "posTick");
+    ADD_FAILURE() << "no abandonment";
+  } catch (const ConversionAbandoned& failure) {
+    EXPECT_STREQ(failure.what(), "missing element <posTick> in <singer>");
+  }
+  EXPECT_THROW(GetAttribute(singer, "name"), ConversionAbandoned);
+  EXPECT_THROW(FirstAttributeText(RequireChild(singer, "vBS")), ConversionAbandoned);
+}
+
+TEST(DocumentAccess, RefusedDocuments) {
+  const char* documents[] = {
+      "",
+      "not xml at all",
+      "<r><a></r>",
+      "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r>&x;</r>",
+      "<?xml version=\"1.0\"?><!DOCTYPE r><r/>",
+  };
+  for (const char* xml : documents) {
+    LoadedDocument loaded(xml);
+    EXPECT_EQ(loaded.document, nullptr) << xml;
+    EXPECT_FALSE(loaded.reason.empty()) << xml;
+  }
+}
+
+}  // namespace
+}  // namespace quorvane
