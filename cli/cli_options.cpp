@@ -73,9 +73,10 @@ bool ConvertOne(const std::string& input, const std::string& output, const Conve
 
 std::string DefaultOutputPath(const std::string& input) {
   const std::size_t separator = input.find_last_of(kPathSeparators);
+  const std::size_t name_start = separator == std::string::npos ? 0 : separator + 1;
   const std::size_t dot = input.rfind('.');
-  const bool has_extension =
-      dot != std::string::npos && (separator == std::string::npos || dot > separator + 1);
+  // A leading dot starts a hidden name, not an extension.
+  const bool has_extension = dot != std::string::npos && dot > name_start;
   return (has_extension ? input.substr(0, dot) : input) + ".vsq";
 }
 

@@ -9,10 +9,10 @@
 
 namespace {
 
-constexpr std::uint32_t kPluginType = 28;
-constexpr std::uint32_t kPluginVersion = 1;
-constexpr std::uint16_t kCloseSequenceCommand = 0x8012;
-constexpr std::uint16_t kNewSequenceCommand = 0xE101;
+constexpr int kPluginType = 28;
+constexpr int kPluginVersion = 1;
+// The host's commands after which it no longer reads the converted file.
+constexpr std::uint16_t kReleaseCommands[] = {0x8012, 0xE101};
 
 }  // namespace
 
@@ -43,6 +43,11 @@ int __cdecl MainWndProc(const std::int32_t* host_state, std::uint32_t /*unused*/
                         std::uint32_t wparam) {
   if (host_state == nullptr || *host_state == 0 || message != WM_COMMAND) return 0;
   const std::uint16_t command = LOWORD(wparam);
-  if (command == kCloseSequenceCommand || command == kNewSequenceCommand) quorvane::DeleteTempSequenceFile();
+  for (const std::uint16_t release : kReleaseCommands) {
+    if (command == release) {
+      quorvane::DeleteTempSequenceFile();
+      break;
+    }
+  }
   return 0;
 }
