@@ -1,12 +1,11 @@
 // vsqx2vsq: options, exit status, messages, and that a failure never leaves or destroys a file.
-#include "cli/cli_options.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
 
+#include "cli/cli_options.h"
 #include "support/test_support.h"
 
 namespace quorvane {
@@ -45,7 +44,8 @@ class CliTest : public ::testing::Test {
 
   std::vector<std::string> FolderEntries() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder_))
+      names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -65,11 +65,13 @@ TEST_F(CliTest, SeveralInputsReportEachFailureAndATotal) {
   const CliRun run = Vsqx2Vsq({good_, bad_, folder_ + "/absent.vsqx"});
   EXPECT_EQ(run.status, kExitConversionFailed);
   EXPECT_EQ(run.out, "1 converted, 2 failed\n");
-  EXPECT_NE(run.err.find("vsqx2vsq: " + bad_ + ": not a well-formed XML document"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("vsqx2vsq: " + bad_ + ": not a well-formed XML document"), std::string::npos)
+      << run.err;
   EXPECT_NE(run.err.find("absent.vsqx: cannot read the document"), std::string::npos) << run.err;
   // The failed input's earlier output survives and no temporary file is left.
   EXPECT_EQ(ReadFileBytes(folder_ + "/broken.vsq"), "keep me");
-  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"broken.vsq", "broken.vsqx", "song.vsq", "song.vsqx"}));
+  EXPECT_EQ(FolderEntries(),
+            (std::vector<std::string>{"broken.vsq", "broken.vsqx", "song.vsq", "song.vsqx"}));
 }
 
 TEST_F(CliTest, OutputOptionAndSettings) {

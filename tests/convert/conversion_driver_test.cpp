@@ -1,10 +1,9 @@
 // The driver: every failure is false with a reason, leaves no file, and restores the directory.
-#include "convert/conversion.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "convert/conversion.h"
 #include "convert/current_directory.h"
 #include "support/test_support.h"
 
@@ -41,8 +40,10 @@ TEST(ConversionDriver, MissingRequiredElementsFailWithTheirPlace) {
        "missing element <masterTrack> in <vsq3>"},
       {Replace(good, "<preMeasure>1</preMeasure>", ""), "missing element <preMeasure> in <masterTrack>"},
       {Replace(good, "<resolution>480</resolution>", ""), "missing element <resolution> in <masterTrack>"},
-      {Replace(good, "<vVoiceName>V0</vVoiceName>", ""), "missing element <vVoiceName> in <vVoice> of vVoice 1"},
-      {Replace(good, "<trackName><![CDATA[T]]></trackName>", ""), "missing element <trackName> in <vsTrack> of vsTrack 1"},
+      {Replace(good, "<vVoiceName>V0</vVoiceName>", ""),
+       "missing element <vVoiceName> in <vVoice> of vVoice 1"},
+      {Replace(good, "<trackName><![CDATA[T]]></trackName>", ""),
+       "missing element <trackName> in <vsTrack> of vsTrack 1"},
       {Replace(good, "<playTime>480</playTime>", ""),
        "missing element <playTime> in <musicalPart> of musicalPart 1 of vsTrack 1"},
       {Replace(good, "<musicalPart><posTick>480</posTick>", "<musicalPart>"),

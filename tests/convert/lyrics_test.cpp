@@ -38,7 +38,8 @@ TEST(Lyrics, CarryRule) {
       {{{"n", "N\\"}, {"x", "-"}}, {"L0=\"n\",\"N\\\",1.000000,64,0", "L0=\"x\",\"N\\\",1.000000,64,0"}},
       {{{"e", ""}, {"x", "-"}}, {"L0=\"e\",\"\",1.000000,0", "L0=\"x\",\"\",1.000000,0"}},
       {{{"l", "a " + seventy}, {"x", "-"}},
-       {"L0=\"l\",\"a " + seventy + "\",1.000000,0,0,0", "L0=\"x\",\"" + seventy.substr(0, 63) + "\",1.000000,0,0"}},
+       {"L0=\"l\",\"a " + seventy + "\",1.000000,0,0,0",
+        "L0=\"x\",\"" + seventy.substr(0, 63) + "\",1.000000,0,0"}},
       {{{"q\"", " -"}}, {"L0=\"q\"\",\" -\",1.000000,0,0"}},
   };
   for (const auto& c : cases) {
@@ -47,17 +48,19 @@ TEST(Lyrics, CarryRule) {
 }
 
 TEST(Lyrics, CarryEndsWithThePart) {
-  const std::string t = ConvertParts(MakePart(0, 10, Notes({{"ka", "k a"}})) + MakePart(10, 10, Notes({{"x", "-"}})));
-  EXPECT_EQ(LyricLines(t), (std::vector<std::string>{"L0=\"ka\",\"k a\",1.000000,64,0,0", "L0=\"x\",\"\",1.000000,0"}));
+  const std::string t =
+      ConvertParts(MakePart(0, 10, Notes({{"ka", "k a"}})) + MakePart(10, 10, Notes({{"x", "-"}})));
+  EXPECT_EQ(LyricLines(t),
+            (std::vector<std::string>{"L0=\"ka\",\"k a\",1.000000,64,0,0", "L0=\"x\",\"\",1.000000,0"}));
 }
 
 TEST(Lyrics, ConsonantTable) {
   const struct {
     const char* phoneme;
     bool consonant;
-  } cases[] = {{"S", true},     {"s", true},    {"K", false},  {"Sil", true}, {"Asp", true}, {"p\\'", true},
-               {"p\\", true},   {"h\\", true},  {"l0", true},  {"lO", false}, {"a", false},  {"N\\", true},
-               {"4'", true},    {"dZ", true},   {"sil", false}, {"k'", true},  {"", false},   {"kk", false}};
+  } cases[] = {{"S", true},   {"s", true},   {"K", false},   {"Sil", true}, {"Asp", true}, {"p\\'", true},
+               {"p\\", true}, {"h\\", true}, {"l0", true},   {"lO", false}, {"a", false},  {"N\\", true},
+               {"4'", true},  {"dZ", true},  {"sil", false}, {"k'", true},  {"", false},   {"kk", false}};
   for (const auto& c : cases) EXPECT_EQ(IsConsonant(c.phoneme), c.consonant) << c.phoneme;
 }
 
@@ -72,7 +75,8 @@ TEST(Lyrics, JapaneseTextInTheCodePage) {
 TEST(Lyrics, MissingLyricOrPhonemesFails) {
   std::string note = MakeNote(0, 10, 60);
   note.erase(note.find("<phnms>"), note.find("</phnms>") + 8 - note.find("<phnms>"));
-  EXPECT_NE(FailureOf(MakePart(0, 10, note)).find("missing element <phnms> in <note> of note 1"), std::string::npos);
+  EXPECT_NE(FailureOf(MakePart(0, 10, note)).find("missing element <phnms> in <note> of note 1"),
+            std::string::npos);
 }
 
 }  // namespace

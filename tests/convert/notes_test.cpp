@@ -26,8 +26,9 @@ TEST(Notes, DynamicsFollowImportVel) {
     note.replace(note.find("<velocity>64"), 12, std::string("<velocity>") + c.velocity);
     ConversionSettings settings;
     settings.import_vel = c.import_vel;
-    EXPECT_NE(ConvertParts(MakePart(0, 10, note), settings).find(std::string("Dynamics=") + c.dynamics + "\n"),
-              std::string::npos)
+    EXPECT_NE(
+        ConvertParts(MakePart(0, 10, note), settings).find(std::string("Dynamics=") + c.dynamics + "\n"),
+        std::string::npos)
         << c.velocity;
   }
   // Without ImportVEL the velocity is never looked for; with it, it is required.
@@ -60,17 +61,22 @@ TEST(Notes, StyleLines) {
     EXPECT_NE(t.find(std::string("Dynamics=64\nPMBendDepth=")), std::string::npos) << c.style;
     EXPECT_NE(t.find(c.lines), std::string::npos) << c.style;
   }
-  EXPECT_NE(FailureOf(MakePart(0, 10, MakeNote(0, 10, 60, "a", "a", "<attr>1</attr>"))).find("missing attribute id of <attr>"),
+  EXPECT_NE(FailureOf(MakePart(0, 10, MakeNote(0, 10, 60, "a", "a", "<attr>1</attr>")))
+                .find("missing attribute id of <attr>"),
             std::string::npos);
 }
 
 TEST(Notes, HandleNumbersWithAndWithoutVibrato) {
-  const std::string vibrato = Attr("vibType", 1) + "<seqAttr id=\"vibDep\"><elem><posNrm>0</posNrm><elv>1</elv></elem>"
-                              "</seqAttr><seqAttr id=\"vibRate\"><elem><posNrm>0</posNrm><elv>2</elv></elem></seqAttr>";
-  const std::string t = ConvertParts(MakePart(0, 100, MakeNote(0, 10, 60, "a", "a", vibrato) + MakeNote(10, 10, 60)) +
-                                     MakePart(100, 10, MakeNote(0, 10, 60)));
+  const std::string vibrato =
+      Attr("vibType", 1) +
+      "<seqAttr id=\"vibDep\"><elem><posNrm>0</posNrm><elv>1</elv></elem>"
+      "</seqAttr><seqAttr id=\"vibRate\"><elem><posNrm>0</posNrm><elv>2</elv></elem></seqAttr>";
+  const std::string t =
+      ConvertParts(MakePart(0, 100, MakeNote(0, 10, 60, "a", "a", vibrato) + MakeNote(10, 10, 60)) +
+                   MakePart(100, 10, MakeNote(0, 10, 60)));
   EXPECT_NE(t.find("LyricHandle=h#0002\nVibratoHandle=h#0003\nVibratoDelay=0\n[ID#0003]"), std::string::npos);
-  EXPECT_NE(t.find("[ID#0003]\nType=Anote\nLength=10\nNote#=60\nDynamics=64\nLyricHandle=h#0004\n"), std::string::npos);
+  EXPECT_NE(t.find("[ID#0003]\nType=Anote\nLength=10\nNote#=60\nDynamics=64\nLyricHandle=h#0004\n"),
+            std::string::npos);
   EXPECT_NE(t.find("[ID#0004]\nType=Singer\nIconHandle=h#0005\n[ID#0005]"), std::string::npos);
   EXPECT_NE(t.find("LyricHandle=h#0006\n[EventList]"), std::string::npos);
   // The second pass writes the handles under the same numbers, in the same order.

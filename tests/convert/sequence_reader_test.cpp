@@ -14,7 +14,8 @@ using testing::MakeDocument;
 using testing::MakeTrack;
 
 std::string Tempo(int tick, int bpm) {
-  return "<tempo><posTick>" + std::to_string(tick) + "</posTick><bpm>" + std::to_string(bpm) + "</bpm></tempo>";
+  return "<tempo><posTick>" + std::to_string(tick) + "</posTick><bpm>" + std::to_string(bpm) +
+         "</bpm></tempo>";
 }
 std::string TimeSig(int measure, int nume, int denomi) {
   return "<timeSig><posMes>" + std::to_string(measure) + "</posMes><nume>" + std::to_string(nume) +
@@ -56,12 +57,12 @@ TEST(SequenceReader, TempoRounding) {
   const struct {
     int bpm;
     std::uint32_t micros;
-  } cases[] = {{12000, 500000}, {14000, 428571}, {9000, 666667}, {16000, 375000}, {358, 16759777},
-               {2048, 2929688} /* 2929687.5 exactly: halves go up */};
+  } cases[] = {{12000, 500000}, {14000, 428571}, {9000, 666667},
+               {16000, 375000}, {358, 16759777}, {2048, 2929688} /* 2929687.5 exactly: halves go up */};
   for (const auto& c : cases) {
     EXPECT_EQ(MasterEvents(Tempo(0, c.bpm)),
-              Bytes({0, 0xFF, 0x51, 3, static_cast<int>(c.micros >> 16), static_cast<int>((c.micros >> 8) & 0xFF),
-                     static_cast<int>(c.micros & 0xFF)}))
+              Bytes({0, 0xFF, 0x51, 3, static_cast<int>(c.micros >> 16),
+                     static_cast<int>((c.micros >> 8) & 0xFF), static_cast<int>(c.micros & 0xFF)}))
         << c.bpm;
   }
 }
@@ -69,17 +70,17 @@ TEST(SequenceReader, TempoRounding) {
 TEST(SequenceReader, TimeSignaturesAt1920TicksPerWholeNote) {
   // 4/4 at 0, 3/4 at measure 8 (8*4*1920/4 = 15360), 6/8 at 10 (+2*3*1920/4 = 2880).
   EXPECT_EQ(MasterEvents(TimeSig(0, 4, 4) + TimeSig(8, 3, 4) + TimeSig(10, 6, 8)),
-            Bytes({0x00, 0xFF, 0x58, 4, 4, 2, 0x18, 8,        // tick 0
-                   0xF8, 0x00, 0xFF, 0x58, 4, 3, 2, 0x18, 8,  // delta 15360
-                   0x96, 0x40, 0xFF, 0x58, 4, 6, 3, 0x18, 8}));  // delta 2880
+            Bytes({0x00, 0xFF, 0x58, 4,    4, 2, 0x18, 8,           // tick 0
+                   0xF8, 0x00, 0xFF, 0x58, 4, 3, 2,    0x18, 8,     // delta 15360
+                   0x96, 0x40, 0xFF, 0x58, 4, 6, 3,    0x18, 8}));  // delta 2880
   EXPECT_EQ(MasterEvents(TimeSig(2, 3, 4)), Bytes({0x9E, 0x00, 0xFF, 0x58, 4, 3, 2, 0x18, 8})) << "tick 3840";
   EXPECT_EQ(MasterEvents(TimeSig(0, 5, 6)), Bytes({0, 0xFF, 0x58, 4, 5, 2, 0x18, 8})) << "6 gives exponent 2";
 }
 
 TEST(SequenceReader, TempoBeforeSignatureAtTheSameTickAndDocumentOrderWithinAKind) {
   EXPECT_EQ(MasterEvents(TimeSig(0, 3, 4) + Tempo(0, 12000) + Tempo(0, 6000)),
-            Bytes({0, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20, 0, 0xFF, 0x51, 3, 0x0F, 0x42, 0x40, 0, 0xFF, 0x58, 4, 3, 2,
-                   0x18, 8}));
+            Bytes({0,    0xFF, 0x51, 3, 0x07, 0xA1, 0x20, 0, 0xFF, 0x51, 3,
+                   0x0F, 0x42, 0x40, 0, 0xFF, 0x58, 4,    3, 2,    0x18, 8}));
   // The pre-measure count shifts nothing.
   EXPECT_EQ(MasterEvents(Tempo(1920, 12000)).substr(0, 2), Bytes({0x8F, 0x00}));
 }

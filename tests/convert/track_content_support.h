@@ -42,8 +42,8 @@ inline std::string Attr(const char* id, int value) {
 }
 
 inline std::string Point(const char* kind, int tick, const char* id, int value) {
-  return std::string("<") + kind + "><posTick>" + std::to_string(tick) + "</posTick><attr id=\"" + id + "\">" +
-         std::to_string(value) + "</attr></" + kind + ">";
+  return std::string("<") + kind + "><posTick>" + std::to_string(tick) + "</posTick><attr id=\"" + id +
+         "\">" + std::to_string(value) + "</attr></" + kind + ">";
 }
 
 }  // namespace quorvane::testing

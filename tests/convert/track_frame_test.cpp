@@ -31,9 +31,10 @@ std::string EventList(const std::string& metatext) {
 }
 
 std::string Part(int pos_tick, int play_time, int singer_tick, int bs, int pc, const std::string& body = "") {
-  return "<musicalPart><posTick>" + std::to_string(pos_tick) + "</posTick><playTime>" + std::to_string(play_time) +
-         "</playTime><singer><posTick>" + std::to_string(singer_tick) + "</posTick><vBS>" + std::to_string(bs) +
-         "</vBS><vPC>" + std::to_string(pc) + "</vPC></singer>" + body + "</musicalPart>";
+  return "<musicalPart><posTick>" + std::to_string(pos_tick) + "</posTick><playTime>" +
+         std::to_string(play_time) + "</playTime><singer><posTick>" + std::to_string(singer_tick) +
+         "</posTick><vBS>" + std::to_string(bs) + "</vBS><vPC>" + std::to_string(pc) + "</vPC></singer>" +
+         body + "</musicalPart>";
 }
 
 TEST(TrackFrame, TrackWithoutPartsIsTheWholeFrame) {
@@ -69,7 +70,8 @@ TEST(TrackFrame, EventListOrdersTicksAndKeepsInsertionOrderWithinOne) {
   const auto tracks = Convert(parts);
   ASSERT_EQ(tracks.size(), 1u);
   // Singer of part 1 at 1920+480, its notes at 2400 and 1920; part 2 sings from -960.
-  EXPECT_EQ(EventList(tracks[0]), "[EventList]\n-960=ID#0004\n0=ID#0000\n1920=ID#0003\n2400=ID#0001,ID#0002,EOS\n");
+  EXPECT_EQ(EventList(tracks[0]),
+            "[EventList]\n-960=ID#0004\n0=ID#0000\n1920=ID#0003\n2400=ID#0001,ID#0002,EOS\n");
 }
 
 TEST(TrackFrame, NumbersOfTenThousandAndAboveKeepAllDigits) {
@@ -116,7 +118,8 @@ TEST(Singers, EventsAndHandlesPerPart) {
       "<vVoice><vBS>1</vBS><vPC>3</vPC><vVoiceName>Bs1</vVoiceName></vVoice>"
       "<vVoice><vBS>0</vBS><vPC>2</vPC><vVoiceName>Low</vVoiceName></vVoice>";
   for (int i = 0; i < 8; ++i) {
-    parts.voices += "<vVoice><vBS>2</vBS><vPC>" + std::to_string(i) + "</vPC><vVoiceName>X</vVoiceName></vVoice>";
+    parts.voices +=
+        "<vVoice><vBS>2</vBS><vPC>" + std::to_string(i) + "</vPC><vVoiceName>X</vVoiceName></vVoice>";
   }
   parts.voices += "<vVoice><vBS>3</vBS><vPC>0</vPC><vVoiceName>Tenth</vVoiceName></vVoice>";
   parts.tracks = MakeTrack(Part(1920, 960, 480, 1, 3) + Part(3840, 960, 0, 0, 2) + Part(4800, 10, 0, 3, 0)) +
@@ -130,7 +133,8 @@ TEST(Singers, EventsAndHandlesPerPart) {
             std::string::npos)
       << t;
   // The initial handle names the lowest key (0/2, index 2) but keeps IconID $07010000.
-  const std::string initial = "[h#0000]\nIconID=$07010000\nIDS=Low\nOriginal=0\nCaption=\nLength=1\nLanguage=0\nProgram=2\n";
+  const std::string initial =
+      "[h#0000]\nIconID=$07010000\nIDS=Low\nOriginal=0\nCaption=\nLength=1\nLanguage=0\nProgram=2\n";
   EXPECT_EQ(Section(t, "[h#0000]"), initial);
   EXPECT_EQ(Section(t, "[h#0001]"),
             "[h#0001]\nIconID=$07010001\nIDS=Bs1\nOriginal=0\nCaption=\nLength=1\nLanguage=1\nProgram=3\n");

@@ -11,7 +11,8 @@ using namespace testing;
 std::string Curve(const char* id, const std::vector<std::pair<int, int>>& points) {
   std::string text = std::string("<seqAttr id=\"") + id + "\">";
   for (const auto& [position, value] : points) {
-    text += "<elem><posNrm>" + std::to_string(position) + "</posNrm><elv>" + std::to_string(value) + "</elv></elem>";
+    text += "<elem><posNrm>" + std::to_string(position) + "</posNrm><elv>" + std::to_string(value) +
+            "</elv></elem>";
   }
   return text + "</seqAttr>";
 }
@@ -21,8 +22,8 @@ std::string VibratoNote(int dur_tick, const std::string& style) {
 }
 
 std::string Delay(int dur_tick, int first_position) {
-  const std::string t =
-      ConvertParts(VibratoNote(dur_tick, Attr("vibType", 1) + Curve("vibDep", {{first_position, 1}}) + Curve("vibRate", {{0, 2}})));
+  const std::string t = ConvertParts(VibratoNote(
+      dur_tick, Attr("vibType", 1) + Curve("vibDep", {{first_position, 1}}) + Curve("vibRate", {{0, 2}})));
   const std::size_t at = t.find("VibratoDelay=");
   return at == std::string::npos ? "none" : t.substr(at + 13, t.find('\n', at) - at - 13);
 }
@@ -31,28 +32,38 @@ TEST(Vibrato, DelayRounding) {
   const struct {
     int dur_tick, position;
     const char* delay;
-  } cases[] = {{480, 32768, "240"}, {480, 0, "0"},         {1, 32768, "0"},     {1, 32769, "1"},
-               {480, -1, "0"},      {1, -98304, "none"},   {1, -32768, "0"},    {3, 65536, "3"},
+  } cases[] = {{480, 32768, "240"},
+               {480, 0, "0"},
+               {1, 32768, "0"},
+               {1, 32769, "1"},
+               {480, -1, "0"},
+               {1, -98304, "none"},
+               {1, -32768, "0"},
+               {3, 65536, "3"},
                // Beyond 32 bits the delay is exact: 2147483647 * 65536 / 65536.
-               {65536, 2147483647, "2147483647"},        {2147483647, 65536, "2147483647"},
+               {65536, 2147483647, "2147483647"},
+               {2147483647, 65536, "2147483647"},
                {2147483647, 2147483647, "70368744112128"}};
-  for (const auto& c : cases) EXPECT_EQ(Delay(c.dur_tick, c.position), c.delay) << c.dur_tick << " " << c.position;
+  for (const auto& c : cases)
+    EXPECT_EQ(Delay(c.dur_tick, c.position), c.delay) << c.dur_tick << " " << c.position;
 }
 
 TEST(Vibrato, NotesWithoutVibrato) {
   const std::string curves = Curve("vibDep", {{0, 1}}) + Curve("vibRate", {{0, 2}});
   const std::string styles[] = {
-      curves,                                           // no vibType
-      Attr("vibType", 0) + curves,                      // type 0
-      Attr("vibType", 1) + Attr("vibType", 0) + curves, // the last one wins
-      Attr("vibType", 1),                               // no seqAttr
+      curves,                                                             // no vibType
+      Attr("vibType", 0) + curves,                                        // type 0
+      Attr("vibType", 1) + Attr("vibType", 0) + curves,                   // the last one wins
+      Attr("vibType", 1),                                                 // no seqAttr
       Attr("vibType", 1) + "<seqAttr id=\"vibDep\"></seqAttr>" + curves,  // first seqAttr has no elem
-      Attr("vibType", 1) + "<seqAttr id=\"vibDep\"><elem><elv>1</elv></elem></seqAttr>" + curves,  // no posNrm
+      Attr("vibType", 1) + "<seqAttr id=\"vibDep\"><elem><elv>1</elv></elem></seqAttr>" +
+          curves,  // no posNrm
   };
   for (const std::string& style : styles) {
     const std::string t = ConvertParts(VibratoNote(480, style) + MakePart(0, 10, MakeNote(0, 10, 60)));
     EXPECT_EQ(t.find("Vibrato"), std::string::npos) << style;
-    EXPECT_NE(t.find("[h#0004]\nL0="), std::string::npos) << "the next note's lyric takes the next number: " << style;
+    EXPECT_NE(t.find("[h#0004]\nL0="), std::string::npos)
+        << "the next note's lyric takes the next number: " << style;
   }
 }
 
@@ -71,16 +82,18 @@ TEST(Vibrato, BreakPoints) {
     std::vector<std::pair<int, int>> points;
     const char* lines;
   } cases[] = {
-      {{{16384, 50}, {49152, 70}}, "StartDepth=50\nStartRate=9\nDepthBPNum=1\nDepthBPX=0.750000\nDepthBPY=70\n"},
-      {{{0, 10}, {1, 20}, {1, 30}}, "StartDepth=10\nStartRate=9\nDepthBPNum=1\nDepthBPX=0.000015\nDepthBPY=30\n"},
+      {{{16384, 50}, {49152, 70}},
+       "StartDepth=50\nStartRate=9\nDepthBPNum=1\nDepthBPX=0.750000\nDepthBPY=70\n"},
+      {{{0, 10}, {1, 20}, {1, 30}},
+       "StartDepth=10\nStartRate=9\nDepthBPNum=1\nDepthBPX=0.000015\nDepthBPY=30\n"},
       {{{0, 1}, {512, 2}, {1536, 3}}, "DepthBPNum=2\nDepthBPX=0.007812,0.023438\nDepthBPY=2,3\n"},
       // The start value is the smallest position's, not the first in the document.
       {{{0, 1}, {131072, 2}, {-65536, 3}},
        "StartDepth=3\nStartRate=9\nDepthBPNum=2\nDepthBPX=0.000000,2.000000\nDepthBPY=1,2\n"},
   };
   for (const auto& c : cases) {
-    const std::string t =
-        ConvertParts(VibratoNote(480, Attr("vibType", 1) + Curve("vibDep", c.points) + Curve("vibRate", {{0, 9}})));
+    const std::string t = ConvertParts(
+        VibratoNote(480, Attr("vibType", 1) + Curve("vibDep", c.points) + Curve("vibRate", {{0, 9}})));
     EXPECT_NE(t.find(c.lines), std::string::npos) << c.lines << "\n" << Section(t, "[h#0003]");
   }
 }
@@ -97,8 +110,9 @@ TEST(Vibrato, TypeTableAndLength) {
       {13, 1 << 30, 3, "Caption=[Slight] Type 1\nLength=-10737417\n"},
   };
   for (const auto& c : cases) {
-    const std::string t = ConvertParts(VibratoNote(c.dur_tick, Attr("vibType", c.type) + Attr("vibLen", c.length_percent) +
-                                                                   Curve("vibDep", {{0, 1}}) + Curve("vibRate", {{0, 2}})));
+    const std::string t =
+        ConvertParts(VibratoNote(c.dur_tick, Attr("vibType", c.type) + Attr("vibLen", c.length_percent) +
+                                                 Curve("vibDep", {{0, 1}}) + Curve("vibRate", {{0, 2}})));
     EXPECT_NE(t.find(c.lines), std::string::npos) << c.type << "\n" << Section(t, "[h#0003]");
   }
 }
@@ -108,13 +122,16 @@ TEST(Vibrato, FailuresOfAVibratoNote) {
     std::string style;
     const char* reason;
   } cases[] = {
-      {Attr("vibType", 17) + Curve("vibDep", {{0, 1}}) + Curve("vibRate", {{0, 1}}), "vibrato type 17 is not one of"},
+      {Attr("vibType", 17) + Curve("vibDep", {{0, 1}}) + Curve("vibRate", {{0, 1}}),
+       "vibrato type 17 is not one of"},
       {Attr("vibType", 1) + Curve("vibDep", {{0, 1}}), "the vibrato has no vibRate point"},
       {Attr("vibType", 1) + Curve("vibRate", {{0, 1}}) + "<seqAttr id=\"vibDep\"></seqAttr>",
        "the vibrato has no vibDep point"},
-      {Attr("vibType", 1) + Curve("vibDep", {{0, 1}}) + Curve("vibRate", {{0, 1}}) + "<seqAttr><elem/></seqAttr>",
+      {Attr("vibType", 1) + Curve("vibDep", {{0, 1}}) + Curve("vibRate", {{0, 1}}) +
+           "<seqAttr><elem/></seqAttr>",
        "missing attribute id of <seqAttr>"},
-      {Attr("vibType", 1) + Curve("vibDep", {{0, 1}}) + "<seqAttr id=\"vibRate\"><elem><posNrm>0</posNrm></elem></seqAttr>",
+      {Attr("vibType", 1) + Curve("vibDep", {{0, 1}}) +
+           "<seqAttr id=\"vibRate\"><elem><posNrm>0</posNrm></elem></seqAttr>",
        "missing element <elv> in <elem>"},
   };
   for (const auto& c : cases) {

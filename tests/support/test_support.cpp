@@ -63,8 +63,8 @@ bool ConvertText(const std::string& document, std::string* vsq, const Conversion
 }
 
 std::string MakeDocument(const DocumentParts& parts) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<vsq3" + parts.root_attributes +
-         ">\n<vVoiceTable>" + parts.voices +
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<vsq3" + parts.root_attributes + ">\n<vVoiceTable>" +
+         parts.voices +
          "</vVoiceTable>\n<masterTrack><preMeasure>1</preMeasure><resolution>480</resolution>" +
          parts.master_events + "</masterTrack>\n" + parts.tracks + "</vsq3>\n";
 }
@@ -75,16 +75,18 @@ std::string MakeTrack(const std::string& parts, const std::string& name) {
 }
 
 std::string MakePart(int pos_tick, int play_time, const std::string& body) {
-  return "<musicalPart><posTick>" + std::to_string(pos_tick) + "</posTick><playTime>" + std::to_string(play_time) +
-         "</playTime><singer><posTick>0</posTick><vBS>0</vBS><vPC>0</vPC></singer>" + body + "</musicalPart>\n";
+  return "<musicalPart><posTick>" + std::to_string(pos_tick) + "</posTick><playTime>" +
+         std::to_string(play_time) +
+         "</playTime><singer><posTick>0</posTick><vBS>0</vBS><vPC>0</vPC></singer>" + body +
+         "</musicalPart>\n";
 }
 
-std::string MakeNote(int pos_tick, int dur_tick, int note_num, const std::string& lyric, const std::string& phonemes,
-                     const std::string& style, bool has_style) {
-  std::string note = "<note><posTick>" + std::to_string(pos_tick) + "</posTick><durTick>" + std::to_string(dur_tick) +
-                     "</durTick><noteNum>" + std::to_string(note_num) +
-                     "</noteNum><velocity>64</velocity><lyric><![CDATA[" + lyric + "]]></lyric><phnms><![CDATA[" +
-                     phonemes + "]]></phnms>";
+std::string MakeNote(int pos_tick, int dur_tick, int note_num, const std::string& lyric,
+                     const std::string& phonemes, const std::string& style, bool has_style) {
+  std::string note = "<note><posTick>" + std::to_string(pos_tick) + "</posTick><durTick>" +
+                     std::to_string(dur_tick) + "</durTick><noteNum>" + std::to_string(note_num) +
+                     "</noteNum><velocity>64</velocity><lyric><![CDATA[" + lyric +
+                     "]]></lyric><phnms><![CDATA[" + phonemes + "]]></phnms>";
   if (has_style || !style.empty()) note += "<noteStyle>" + style + "</noteStyle>";
   return note + "</note>\n";
 }

@@ -28,10 +28,10 @@ bool ConvertText(const std::string& document, std::string* vsq, const Conversion
 // named "V0"), preMeasure 1, resolution 480, no tempo or timeSig unless given,
 // and the given vsTrack elements.
 struct DocumentParts {
-  std::string master_events;          // tempo and timeSig elements
+  std::string master_events;  // tempo and timeSig elements
   std::string voices = "<vVoice><vBS>0</vBS><vPC>0</vPC><vVoiceName>V0</vVoiceName></vVoice>";
-  std::string tracks;                 // vsTrack elements
-  std::string root_attributes;        // e.g. a default namespace
+  std::string tracks;           // vsTrack elements
+  std::string root_attributes;  // e.g. a default namespace
 };
 std::string MakeDocument(const DocumentParts& parts);
 
@@ -43,7 +43,8 @@ std::string MakePart(int pos_tick, int play_time, const std::string& body);
 
 // A note element; style is the inner text of noteStyle, or no noteStyle when empty and has_style is false.
 std::string MakeNote(int pos_tick, int dur_tick, int note_num, const std::string& lyric = "a",
-                     const std::string& phonemes = "a", const std::string& style = "", bool has_style = false);
+                     const std::string& phonemes = "a", const std::string& style = "",
+                     bool has_style = false);
 
 // The metatext of each track after the master track, reassembled from its DM
 // text events; fails the current test when the file is not laid out as expected.

@@ -31,7 +31,8 @@ std::string Written(Write write) {
   return ReadFileBytes(path);
 }
 
-const std::string kMasterHead = std::string("MTrk") + Bytes({0, 0, 0, 0}) + Bytes({0, 0xFF, 3, 12}) + "Master Track";
+const std::string kMasterHead =
+    std::string("MTrk") + Bytes({0, 0, 0, 0}) + Bytes({0, 0xFF, 3, 12}) + "Master Track";
 const std::string kEndOfTrack = Bytes({0, 0xFF, 0x2F, 0});
 
 std::string MasterChunk(const std::string& events) {
@@ -58,13 +59,16 @@ TEST(MidiFile, MasterTrackChunk) {
   };
   const Case cases[] = {
       {"empty", {}, ""},
-      {"tempo then 3/4 at tick 0", {{0, {-100, 3 * 256 + 2}}}, Bytes({0, 0xFF, 0x51, 3, 0, 0, 0x64, 0, 0xFF, 0x58, 4, 3, 2, 0x18, 8})},
+      {"tempo then 3/4 at tick 0",
+       {{0, {-100, 3 * 256 + 2}}},
+       Bytes({0, 0xFF, 0x51, 3, 0, 0, 0x64, 0, 0xFF, 0x58, 4, 3, 2, 0x18, 8})},
       {"delta times from the tick before",
        {{127, {-500000}}, {255, {-1}}, {2175, {6 * 256 + 3}}, {18558, {-0xFFFFFF}}, {34942, {-2}}},
-       Bytes({0x7F, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20, 0x81, 0x00, 0xFF, 0x51, 3, 0, 0, 1,
-              0x8F, 0x00, 0xFF, 0x58, 4, 6, 3, 0x18, 8, 0xFF, 0x7F, 0xFF, 0x51, 3, 0xFF, 0xFF, 0xFF,
-              0x81, 0x80, 0x00, 0xFF, 0x51, 3, 0, 0, 2})},
-      {"same tick, second event delta 0", {{1920, {-1, -2}}},
+       Bytes({0x7F, 0xFF, 0x51, 3,    0x07, 0xA1, 0x20, 0x81, 0x00, 0xFF, 0x51, 3,    0,    0,
+              1,    0x8F, 0x00, 0xFF, 0x58, 4,    6,    3,    0x18, 8,    0xFF, 0x7F, 0xFF, 0x51,
+              3,    0xFF, 0xFF, 0xFF, 0x81, 0x80, 0x00, 0xFF, 0x51, 3,    0,    0,    2})},
+      {"same tick, second event delta 0",
+       {{1920, {-1, -2}}},
        Bytes({0x8F, 0x00, 0xFF, 0x51, 3, 0, 0, 1, 0x00, 0xFF, 0x51, 3, 0, 0, 2})},
   };
   for (const Case& c : cases) {
@@ -120,8 +124,20 @@ TEST(MidiFile, TenThousandAndFirstEventTakesTheLongPrefix) {
 }
 
 TEST(MidiFile, LengthFieldCountsTheBytesAfterIt) {
-  const std::uint32_t sizes[] = {0, 1, 118, 119, 120, 238, 239, 5000, 10000u * 119 - 1, 10000u * 119,
-                                 10000u * 119 + 1, 10000u * 119 + 115, 10000u * 119 + 116, 10000u * 119 + 1000};
+  const std::uint32_t sizes[] = {0,
+                                 1,
+                                 118,
+                                 119,
+                                 120,
+                                 238,
+                                 239,
+                                 5000,
+                                 10000u * 119 - 1,
+                                 10000u * 119,
+                                 10000u * 119 + 1,
+                                 10000u * 119 + 115,
+                                 10000u * 119 + 116,
+                                 10000u * 119 + 1000};
   for (const std::uint32_t size : sizes) {
     for (const char* name : {"", "x", "a name of thirty-one bytes here"}) {
       const std::string chunk = TrackChunk(std::string(size, 'm'), name);
