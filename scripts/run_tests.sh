@@ -1,0 +1,47 @@
+#!/bin/sh
+# Builds and runs every test: native (debug, and again under ASan+UBSan), the
+# Windows build under Wine with the plug-in's host harness, the comparison of
+# both platforms' outputs, bounded fuzzing, and the benchmark in quick mode.
+#   run_tests.sh [--quick]   --quick skips the sanitizer build and the fuzzing
+set -e
+cd "$(dirname "$0")/.."
+quick=no
+[ "$1" = "--quick" ] && quick=yes
+jobs="$(nproc)"
+
+step() { printf '\n=== %s\n' "$*"; }
+
+step "Packages"
+scripts/setup.sh --all
+
+step "Native build and tests"
+cmake --preset debug >/dev/null
+cmake --build --preset debug -j "$jobs"
+ctest --preset debug -j "$jobs"
+
+if [ "$quick" = no ]; then
+  step "Native tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+  cmake --preset sanitize >/dev/null
+  cmake --build --preset sanitize -j "$jobs"
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset sanitize -j "$jobs"
+fi
+
+step "Windows build, tests under Wine"
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+ctest --preset windows
+
+step "Both platforms write the same bytes"
+scripts/compare_platforms.sh build/debug build/windows
+
+if [ -x scripts/run_fuzzers.sh ] && [ "$quick" = no ]; then
+  step "Bounded fuzzing"
+  scripts/run_fuzzers.sh
+fi
+
+if [ -x scripts/run_bench.sh ]; then
+  step "Benchmark, quick mode"
+  scripts/run_bench.sh --quick
+fi
+
+step "All tests passed"

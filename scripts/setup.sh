@@ -1,0 +1,36 @@
+#!/bin/sh
+# Installs the Debian packages the build needs, when they are missing.
+#   setup.sh          the native build and its tests
+#   setup.sh --all    also the Windows cross build, Wine, the fuzzers and the benchmark
+set -e
+
+packages="cmake make g++ pkg-config libpugixml-dev googletest python3 python3-mido"
+if [ "$1" = "--all" ]; then
+  packages="$packages g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth clang libclang-rt-14-dev libbenchmark-dev"
+fi
+
+missing=""
+for package in $packages; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $package"
+  fi
+done
+[ -z "$missing" ] && exit 0
+
+needs_i386=no
+case "$missing" in *:i386*) needs_i386=yes ;; esac
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Missing Debian packages:$missing" >&2
+  [ "$needs_i386" = yes ] && echo "Run as root: dpkg --add-architecture i386" >&2
+  echo "Run as root: apt-get update && apt-get install -y$missing" >&2
+  exit 1
+fi
+
+if [ "$needs_i386" = yes ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+# shellcheck disable=SC2086
+apt-get install -y -qq $missing >/dev/null
