@@ -18,6 +18,7 @@ MetatextStream* CreateMetatextStream() { return new (std::nothrow) MetatextStrea
 void ReleaseMetatextStream(MetatextStream* stream) { delete stream; }
 
 std::uint32_t StreamWrite(MetatextStream* stream, const void* bytes, std::uint32_t count) {
+  if (count == 0) return 0;
   try {
     const std::size_t end = stream->position + count;
     if (end > stream->bytes.size()) stream->bytes.resize(end);
