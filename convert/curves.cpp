@@ -16,18 +16,11 @@ const CurveName kCurveNames[] = {
 };
 
 void ReadPoints(TrackContext& context, const Node& part, const char* kind) {
-  const NodeList points = SelectNodes(part, kind);
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    try {
-      const std::int32_t tick = WrapAdd(context.part_start_tick, ReadChildInteger(points[i], "posTick"));
-      const Node attr = RequireChild(points[i], "attr");
-      const std::u16string id = FirstAttributeText(attr);
-      AddCurvePoint(context, id, tick, ParseInteger(Text(attr)));
-    } catch (ConversionAbandoned& failure) {
-      failure.AddContext(std::string(kind) + " " + std::to_string(i + 1));
-      throw;
-    }
-  }
+  ForEachNode(SelectNodes(part, kind), kind, [&](const Node& point) {
+    const std::int32_t tick = WrapAdd(context.part_start_tick, ReadChildInteger(point, "posTick"));
+    const Node attr = RequireChild(point, "attr");
+    AddCurvePoint(context, FirstAttributeText(attr), tick, ParseInteger(Text(attr)));
+  });
 }
 
 }  // namespace

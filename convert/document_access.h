@@ -86,6 +86,20 @@ std::u16string ReadChildText(const Node& element, const char* name);
 // ReadChildText read as a decimal integer by the number rule.
 std::int32_t ReadChildInteger(const Node& element, const char* name);
 
+// Calls visit(node) for each node in order; a failure inside names the node
+// by kind and position, counted from 1 ("... of musicalPart 2").
+template <typename Visit>
+void ForEachNode(const NodeList& nodes, const char* kind, Visit visit) {
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    try {
+      visit(nodes[i]);
+    } catch (ConversionAbandoned& failure) {
+      failure.AddContext(std::string(kind) + " " + std::to_string(i + 1));
+      throw;
+    }
+  }
+}
+
 // The number rule: leading white space, optional sign, decimal digits up to
 // the first non-digit, none gives 0, clamped to the signed 32-bit range.
 std::int32_t ParseInteger(const std::u16string& text);

@@ -12,10 +12,6 @@ constexpr std::int32_t kMaxTracks = 254;  // the header counts them, plus the ma
 constexpr std::int64_t kMaxTempo = (1 << 24) - 1;  // microseconds per quarter note in three bytes
 constexpr std::int32_t kTicksPerWholeNote = 1920;
 
-std::string Ordinal(const char* what, std::size_t index) {
-  return std::string(what) + " " + std::to_string(index + 1);
-}
-
 std::int32_t Exponent(std::int32_t denominator) {
   std::int32_t exponent = 0;
   while ((denominator >> (exponent + 1)) != 0) ++exponent;
@@ -32,38 +28,31 @@ void AddMasterEvent(MasterEventTable& table, std::int32_t tick, std::int32_t eve
 
 MasterEventTable ReadMasterEvents(const Node& master) {
   MasterEventTable table;
-  const NodeList tempos = SelectNodes(master, "tempo");
-  for (std::size_t i = 0; i < tempos.size(); ++i) {
-    try {
-      const std::int32_t tick = ReadChildInteger(tempos[i], "posTick");
-      const std::int32_t bpm = ReadChildInteger(tempos[i], "bpm");
+  try {
+    ForEachNode(SelectNodes(master, "tempo"), "tempo", [&](const Node& tempo) {
+      const std::int32_t tick = ReadChildInteger(tempo, "posTick");
+      const std::int32_t bpm = ReadChildInteger(tempo, "bpm");
       if (bpm <= 0) AbandonConversion("a bpm of " + std::to_string(bpm) + " is no tempo");
       const double micros = std::trunc(6000000000.0 / bpm + 0.5);
       if (micros > kMaxTempo) {
         AbandonConversion("a bpm of " + std::to_string(bpm) + " is slower than a MIDI tempo can express");
       }
       AddMasterEvent(table, tick, -static_cast<std::int32_t>(micros), "the tempo change");
-    } catch (ConversionAbandoned& failure) {
-      failure.AddContext(Ordinal("tempo", i) + " of <masterTrack>");
-      throw;
-    }
-  }
+    });
 
-  std::int32_t numerator = 4;
-  std::int32_t denominator = 4;
-  std::int32_t measure = 0;
-  std::int32_t tick = 0;
-  const NodeList signatures = SelectNodes(master, "timeSig");
-  for (std::size_t i = 0; i < signatures.size(); ++i) {
-    try {
-      const std::int32_t pos_mes = ReadChildInteger(signatures[i], "posMes");
+    std::int32_t numerator = 4;
+    std::int32_t denominator = 4;
+    std::int32_t measure = 0;
+    std::int32_t tick = 0;
+    ForEachNode(SelectNodes(master, "timeSig"), "timeSig", [&](const Node& signature) {
+      const std::int32_t pos_mes = ReadChildInteger(signature, "posMes");
       const std::int32_t span =
           WrapMultiply(WrapMultiply(WrapSubtract(pos_mes, measure), numerator), kTicksPerWholeNote) /
           denominator;
       tick = WrapAdd(tick, span);
       measure = pos_mes;
-      numerator = ReadChildInteger(signatures[i], "nume");
-      denominator = ReadChildInteger(signatures[i], "denomi");
+      numerator = ReadChildInteger(signature, "nume");
+      denominator = ReadChildInteger(signature, "denomi");
       if (numerator < 0 || numerator > 255) {
         AbandonConversion("a numerator of " + std::to_string(numerator) + " does not fit a time signature");
       }
@@ -71,30 +60,25 @@ MasterEventTable ReadMasterEvents(const Node& master) {
         AbandonConversion("a denominator of " + std::to_string(denominator) + " is no time signature");
       }
       AddMasterEvent(table, tick, numerator * 256 + Exponent(denominator), "the time signature");
-    } catch (ConversionAbandoned& failure) {
-      failure.AddContext(Ordinal("timeSig", i) + " of <masterTrack>");
-      throw;
-    }
+    });
+  } catch (ConversionAbandoned& failure) {
+    failure.AddContext("<masterTrack>");
+    throw;
   }
   return table;
 }
 
 VoiceTable ReadVoiceTable(const Node& voice_table) {
   VoiceTable voices;
-  const NodeList list = SelectNodes(voice_table, "vVoice");
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    try {
-      const std::int32_t bs = ReadChildInteger(list[i], "vBS");
-      const std::int32_t pc = ReadChildInteger(list[i], "vPC");
-      std::u16string name = ReadChildText(list[i], "vVoiceName");
-      VoiceEntry& entry = voices[WrapAdd(WrapMultiply(bs, 256), pc)];
-      entry.index = static_cast<std::int32_t>(i);
-      entry.name = std::move(name);
-    } catch (ConversionAbandoned& failure) {
-      failure.AddContext(Ordinal("vVoice", i));
-      throw;
-    }
-  }
+  std::int32_t index = 0;
+  ForEachNode(SelectNodes(voice_table, "vVoice"), "vVoice", [&](const Node& voice) {
+    const std::int32_t bs = ReadChildInteger(voice, "vBS");
+    const std::int32_t pc = ReadChildInteger(voice, "vPC");
+    std::u16string name = ReadChildText(voice, "vVoiceName");
+    VoiceEntry& entry = voices[WrapAdd(WrapMultiply(bs, 256), pc)];
+    entry.index = index++;
+    entry.name = std::move(name);
+  });
   return voices;
 }
 
@@ -114,15 +98,12 @@ bool WriteVsqSequence(SequenceDocument* document, OutputFile* file, const Conver
   const MasterEventTable master_events = ReadMasterEvents(master);
   if (!WriteMasterTrackChunk(file, master_events)) return false;
 
-  for (std::size_t i = 0; i < tracks.size(); ++i) {
-    try {
-      if (!ConvertTrack(tracks[i], file, voices, pre_measure, settings)) return false;
-    } catch (ConversionAbandoned& failure) {
-      failure.AddContext(Ordinal("vsTrack", i));
-      throw;
-    }
-  }
-  return true;
+  bool written = true;
+  ForEachNode(tracks, "vsTrack", [&](const Node& track) {
+    // A track that could not be written stops the file there.
+    if (written) written = ConvertTrack(track, file, voices, pre_measure, settings);
+  });
+  return written;
 }
 
 }  // namespace quorvane

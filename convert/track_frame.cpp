@@ -32,10 +32,6 @@ struct StreamReleaser {
   void operator()(MetatextStream* stream) const { ReleaseMetatextStream(stream); }
 };
 
-std::string PartName(std::size_t index) { return "musicalPart " + std::to_string(index + 1); }
-
-std::string NoteName(std::size_t index) { return "note " + std::to_string(index + 1); }
-
 void WriteEventList(TrackContext& context) {
   StreamPrintf(context.stream, "[EventList]\n");
   for (const auto& [tick, entries] : context.events) {
@@ -53,58 +49,31 @@ void WriteEventList(TrackContext& context) {
 }
 
 void FirstPass(TrackContext& context, const NodeList& parts) {
-  for (std::size_t p = 0; p < parts.size(); ++p) {
-    try {
-      const Node& part = parts[p];
-      context.part_start_tick = ReadChildInteger(part, "posTick");
-      const std::int32_t play_time = ReadChildInteger(part, "playTime");
-      const std::int32_t part_end = WrapAdd(context.part_start_tick, play_time);
-      if (part_end > context.end_tick) context.end_tick = part_end;
-      WriteSingerEvent(context, part);
-      ReadControllerPoints(context, part);
-      const NodeList notes = SelectNodes(part, "note");
-      for (std::size_t n = 0; n < notes.size(); ++n) {
-        try {
-          WriteNoteEvent(context, notes[n]);
-        } catch (ConversionAbandoned& failure) {
-          failure.AddContext(NoteName(n));
-          throw;
-        }
-      }
-    } catch (ConversionAbandoned& failure) {
-      failure.AddContext(PartName(p));
-      throw;
-    }
-  }
+  ForEachNode(parts, "musicalPart", [&](const Node& part) {
+    context.part_start_tick = ReadChildInteger(part, "posTick");
+    const std::int32_t play_time = ReadChildInteger(part, "playTime");
+    const std::int32_t part_end = WrapAdd(context.part_start_tick, play_time);
+    if (part_end > context.end_tick) context.end_tick = part_end;
+    WriteSingerEvent(context, part);
+    ReadControllerPoints(context, part);
+    ForEachNode(SelectNodes(part, "note"), "note", [&](const Node& note) { WriteNoteEvent(context, note); });
+  });
 }
 
 void SecondPass(TrackContext& context, const NodeList& parts) {
   WriteSingerHandle(context, Node());
   context.next_handle = 1;
   std::size_t note_index = 0;
-  for (std::size_t p = 0; p < parts.size(); ++p) {
-    try {
-      const Node& part = parts[p];
-      WriteSingerHandle(context, part);
-      std::u16string carried;
-      const NodeList notes = SelectNodes(part, "note");
-      for (std::size_t n = 0; n < notes.size(); ++n) {
-        try {
-          WriteLyricHandle(context, notes[n], carried);
-          if (context.note_has_vibrato[note_index++]) {
-            WriteVibratoHandle(context, RequireChild(notes[n], "noteStyle"),
-                               ReadChildInteger(notes[n], "durTick"));
-          }
-        } catch (ConversionAbandoned& failure) {
-          failure.AddContext(NoteName(n));
-          throw;
-        }
+  ForEachNode(parts, "musicalPart", [&](const Node& part) {
+    WriteSingerHandle(context, part);
+    std::u16string carried;
+    ForEachNode(SelectNodes(part, "note"), "note", [&](const Node& note) {
+      WriteLyricHandle(context, note, carried);
+      if (context.note_has_vibrato[note_index++]) {
+        WriteVibratoHandle(context, RequireChild(note, "noteStyle"), ReadChildInteger(note, "durTick"));
       }
-    } catch (ConversionAbandoned& failure) {
-      failure.AddContext(PartName(p));
-      throw;
-    }
-  }
+    });
+  });
 }
 
 }  // namespace

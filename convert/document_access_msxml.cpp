@@ -1,0 +1,316 @@
+// Document access on Windows, over the MSXML DOM: bare-name XSL Pattern queries, text as MSXML gives it.
+#include <msxml2.h>   // the DOM interfaces
+#include <objbase.h>  // CoCreateInstance
+#include <oleauto.h>  // strings, variants and byte arrays of automation
+#include <windows.h>
+
+#include <cstdio>   // std::snprintf
+#include <cstring>  // std::strlen, std::memcpy
+#include <limits>
+
+#include "convert/document_access.h"
+#include "convert/text_encoding.h"
+
+namespace quorvane {
+
+struct SequenceDocument {
+  IXMLDOMDocument2* dom;
+};
+
+namespace {
+
+// The version-independent DOM document and its second interface; mingw's
+// import library carries neither GUID.
+const CLSID kDomDocumentClass = {
+    0xF6D90F11, 0x9C73, 0x11D3, {0xB3, 0x2E, 0x00, 0xC0, 0x4F, 0x99, 0x0B, 0xB4}};
+const IID kDomDocument2Interface = {
+    0x2933BF95, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
+
+// One owned COM reference.
+template <class Interface>
+class ComRef {
+ public:
+  ComRef() = default;
+  ComRef(const ComRef&) = delete;
+  ComRef& operator=(const ComRef&) = delete;
+  ~ComRef() {
+    if (pointer_ != nullptr) pointer_->Release();
+  }
+  Interface** Out() { return &pointer_; }
+  Interface* get() const { return pointer_; }
+  Interface* operator->() const { return pointer_; }
+  explicit operator bool() const { return pointer_ != nullptr; }
+  Interface* Detach() {
+    Interface* pointer = pointer_;
+    pointer_ = nullptr;
+    return pointer;
+  }
+
+ private:
+  Interface* pointer_ = nullptr;
+};
+
+class Bstr {
+ public:
+  Bstr() = default;
+  explicit Bstr(BSTR value) : value_(value) {}
+  Bstr(Bstr&& other) noexcept : value_(other.value_) { other.value_ = nullptr; }
+  Bstr(const Bstr&) = delete;
+  Bstr& operator=(const Bstr&) = delete;
+  ~Bstr() { SysFreeString(value_); }
+  BSTR* Out() { return &value_; }
+  BSTR get() const { return value_; }
+  std::u16string Text() const {
+    return std::u16string(reinterpret_cast<const char16_t*>(value_), SysStringLen(value_));
+  }
+
+ private:
+  BSTR value_ = nullptr;
+};
+
+class Variant {
+ public:
+  Variant() { VariantInit(&value_); }
+  Variant(const Variant&) = delete;
+  Variant& operator=(const Variant&) = delete;
+  ~Variant() { VariantClear(&value_); }
+  VARIANT* get() { return &value_; }
+
+ private:
+  VARIANT value_;
+};
+
+IXMLDOMNode* Dom(const Node& node) { return static_cast<IXMLDOMNode*>(node.handle()); }
+
+std::string Narrow(const std::u16string& text) { return EncodeText(text, kSystemCodePage); }
+
+std::string HexStatus(HRESULT status) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(status));
+  return text;
+}
+
+[[noreturn]] void DomCallFailed(const char* call, const char* name, HRESULT status) {
+  AbandonConversion(std::string("the DOM call ") + call +
+                    (name != nullptr ? std::string("(") + name + ")" : "") + " failed with " +
+                    HexStatus(status));
+}
+
+// The names asked for are ASCII constants of the conversion.
+Bstr MakeBstr(const char* ascii) {
+  const std::size_t length = std::strlen(ascii);
+  BSTR value = SysAllocStringLen(nullptr, static_cast<UINT>(length));
+  if (value == nullptr) AbandonConversion("out of memory for a string");
+  for (std::size_t i = 0; i < length; ++i) value[i] = static_cast<unsigned char>(ascii[i]);
+  return Bstr(value);
+}
+
+std::u16string TextOf(IXMLDOMNode* node) {
+  Bstr text;
+  const HRESULT status = node->get_text(text.Out());
+  if (FAILED(status)) DomCallFailed("text", nullptr, status);
+  return text.Text();
+}
+
+std::string TrimEnd(std::string text) {
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+// What the parser says about a failed load, with where it stopped.
+std::string LoadFailure(IXMLDOMDocument2* dom) {
+  ComRef<IXMLDOMParseError> error;
+  Bstr reason;
+  LONG line = 0;
+  LONG column = 0;
+  if (SUCCEEDED(dom->get_parseError(error.Out())) && error) {
+    error->get_reason(reason.Out());
+    error->get_line(&line);
+    error->get_linepos(&column);
+  }
+  std::string why = "not a well-formed XML document";
+  const std::string said = TrimEnd(Narrow(reason.Text()));
+  if (!said.empty()) why += ": " + said;
+  if (line > 0) why += " at line " + std::to_string(line) + ", column " + std::to_string(column);
+  return why;
+}
+
+// MSXML answers a missing file with a parse error; tell the user which it was.
+bool IsReadable(const char* path) {
+  const HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(handle);
+  return true;
+}
+
+// Creates the DOM, loads source into it (a path or bytes) and refuses a DOCTYPE.
+SequenceDocument* Load(VARIANT* source, std::string* reason) {
+  std::string why;
+  ComRef<IXMLDOMDocument2> dom;
+  HRESULT status = CoCreateInstance(kDomDocumentClass, nullptr, CLSCTX_ALL, kDomDocument2Interface,
+                                    reinterpret_cast<void**>(dom.Out()));
+  if (FAILED(status) || !dom) {
+    why = "cannot create the MSXML DOM document (" + HexStatus(status) + ")";
+  } else {
+    dom->put_async(VARIANT_FALSE);
+    // A document may not pull in anything from outside itself: no external
+    // entities, and no DTD at all, as natively.
+    dom->put_resolveExternals(VARIANT_FALSE);
+    Bstr property = MakeBstr("ProhibitDTD");
+    Variant prohibit;
+    V_VT(prohibit.get()) = VT_BOOL;
+    V_BOOL(prohibit.get()) = VARIANT_TRUE;
+    dom->setProperty(property.get(), *prohibit.get());
+
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    status = dom->load(*source, &loaded);
+    ComRef<IXMLDOMDocumentType> doctype;
+    if (FAILED(status) || loaded != VARIANT_TRUE) {
+      why = LoadFailure(dom.get());
+      // Older parsers ignore ProhibitDTD; a DOCTYPE that got through is refused here.
+    } else if (SUCCEEDED(dom->get_doctype(doctype.Out())) && doctype) {
+      why = "the document carries a DOCTYPE, which is refused";
+    } else {
+      return new SequenceDocument{dom.Detach()};
+    }
+  }
+  if (reason != nullptr) *reason = why;
+  return nullptr;
+}
+
+}  // namespace
+
+Node::~Node() {
+  if (handle_ != nullptr) Dom(*this)->Release();
+}
+
+SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason) {
+  if (!IsReadable(path)) {
+    if (reason != nullptr) *reason = "cannot read the document";
+    return nullptr;
+  }
+  const int length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+  BSTR wide = length > 0 ? SysAllocStringLen(nullptr, static_cast<UINT>(length - 1)) : nullptr;
+  if (wide == nullptr) {
+    if (reason != nullptr) *reason = "cannot read the document: the path cannot be converted";
+    return nullptr;
+  }
+  MultiByteToWideChar(CP_ACP, 0, path, -1, wide, length);
+  Variant source;
+  V_VT(source.get()) = VT_BSTR;
+  V_BSTR(source.get()) = wide;
+  return Load(source.get(), reason);
+}
+
+SequenceDocument* LoadSequenceDocumentFromMemory(const void* bytes, std::size_t size, std::string* reason) {
+  SAFEARRAY* array = size <= std::numeric_limits<ULONG>::max()
+                         ? SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(size))
+                         : nullptr;
+  void* data = nullptr;
+  if (array == nullptr || FAILED(SafeArrayAccessData(array, &data))) {
+    if (array != nullptr) SafeArrayDestroy(array);
+    if (reason != nullptr) *reason = "out of memory for the document";
+    return nullptr;
+  }
+  if (size > 0) std::memcpy(data, bytes, size);
+  SafeArrayUnaccessData(array);
+  Variant source;
+  V_VT(source.get()) = VT_ARRAY | VT_UI1;
+  V_ARRAY(source.get()) = array;
+  return Load(source.get(), reason);
+}
+
+void ReleaseSequenceDocument(SequenceDocument* document) {
+  if (document == nullptr) return;
+  document->dom->Release();
+  delete document;
+}
+
+Node DocumentNode(SequenceDocument* document) {
+  document->dom->AddRef();
+  return Node(static_cast<IXMLDOMNode*>(document->dom));
+}
+
+Node SelectSingleNode(const Node& node, const char* name) {
+  if (!node) return Node();
+  const Bstr query = MakeBstr(name);
+  IXMLDOMNode* found = nullptr;
+  const HRESULT status = Dom(node)->selectSingleNode(query.get(), &found);
+  if (FAILED(status)) DomCallFailed("selectSingleNode", name, status);
+  return Node(found);
+}
+
+NodeList SelectNodes(const Node& node, const char* name) {
+  NodeList nodes;
+  if (!node) return nodes;
+  const Bstr query = MakeBstr(name);
+  ComRef<IXMLDOMNodeList> list;
+  HRESULT status = Dom(node)->selectNodes(query.get(), list.Out());
+  if (FAILED(status) || !list) DomCallFailed("selectNodes", name, status);
+  LONG length = 0;
+  status = list->get_length(&length);
+  if (FAILED(status)) DomCallFailed("length", name, status);
+  nodes.reserve(static_cast<std::size_t>(length));
+  for (LONG i = 0; i < length; ++i) {
+    IXMLDOMNode* item = nullptr;
+    status = list->get_item(i, &item);
+    // item hands out its own reference, which the Node now holds.
+    Node owned(item);
+    if (FAILED(status) || !owned) DomCallFailed("item", name, status);
+    nodes.push_back(std::move(owned));
+  }
+  return nodes;
+}
+
+std::string NodeName(const Node& node) {
+  if (!node) return std::string();
+  // The document node has no written name; MSXML calls it "#document".
+  DOMNodeType type = NODE_INVALID;
+  if (SUCCEEDED(Dom(node)->get_nodeType(&type)) && type == NODE_DOCUMENT) return std::string();
+  Bstr name;
+  if (FAILED(Dom(node)->get_nodeName(name.Out()))) return "?";
+  return Narrow(name.Text());
+}
+
+std::u16string Text(const Node& node) {
+  if (!node) return std::u16string();
+  return TextOf(Dom(node));
+}
+
+std::u16string GetAttribute(const Node& element, const char* name) {
+  ComRef<IXMLDOMElement> as_element;
+  if (!element ||
+      FAILED(Dom(element)->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(as_element.Out()))) ||
+      !as_element) {
+    AbandonConversion("missing attribute " + std::string(name) + " of <" + NodeName(element) + ">");
+  }
+  const Bstr attribute = MakeBstr(name);
+  Variant value;
+  const HRESULT status = as_element->getAttribute(attribute.get(), value.get());
+  if (FAILED(status)) DomCallFailed("getAttribute", name, status);
+  // An absent attribute comes back as null, which cannot become a string.
+  if (status == S_FALSE || V_VT(value.get()) == VT_NULL ||
+      FAILED(VariantChangeType(value.get(), value.get(), 0, VT_BSTR))) {
+    AbandonConversion("missing attribute " + std::string(name) + " of <" + NodeName(element) + ">");
+  }
+  const BSTR text = V_BSTR(value.get());
+  return std::u16string(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
+}
+
+std::u16string FirstAttributeText(const Node& element) {
+  ComRef<IXMLDOMNamedNodeMap> attributes;
+  ComRef<IXMLDOMNode> first;
+  if (element) {
+    HRESULT status = Dom(element)->get_attributes(attributes.Out());
+    if (FAILED(status)) DomCallFailed("attributes", nullptr, status);
+    if (attributes) {
+      status = attributes->get_item(0, first.Out());
+      if (FAILED(status)) DomCallFailed("item", nullptr, status);
+    }
+  }
+  if (!first) AbandonConversion("<" + NodeName(element) + "> has no attribute");
+  return TextOf(first.get());
+}
+
+}  // namespace quorvane
