@@ -22,8 +22,8 @@ bool Append(char* buffer, std::size_t buffer_size, std::size_t* used, const char
 }
 
 bool IsAllFilesDescription(const char* description, std::size_t length) {
-  return length > kAllFilesSuffixLength &&
-         std::memcmp(description + length - kAllFilesSuffixLength, kAllFilesSuffix, kAllFilesSuffixLength) == 0;
+  return length > kAllFilesSuffixLength && std::memcmp(description + length - kAllFilesSuffixLength,
+                                                       kAllFilesSuffix, kAllFilesSuffixLength) == 0;
 }
 
 }  // namespace

@@ -41,8 +41,9 @@ bool InstallOpenDialogPatch(HMODULE comdlg32) {
   InitializeCriticalSection(&g_patch_lock);
   g_target = target;
   std::memcpy(g_saved_bytes, g_target, kPatchSize);
-  const std::uint32_t displacement = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&HookedGetOpenFileNameA)) -
-                                     static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(g_target + kPatchSize));
+  const std::uint32_t displacement =
+      static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&HookedGetOpenFileNameA)) -
+      static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(g_target + kPatchSize));
   g_patch_bytes[0] = kJumpOpcode;
   std::memcpy(g_patch_bytes + 1, &displacement, sizeof displacement);
   WriteEntryBytes(g_patch_bytes);

@@ -6,15 +6,17 @@
 
 namespace quorvane {
 
-bool FormatTempSequencePath(const char* executable_path, std::uint32_t counter, char* out, std::size_t out_size) {
+bool FormatTempSequencePath(const char* executable_path, std::uint32_t counter, char* out,
+                            std::size_t out_size) {
   const char* separator = std::strrchr(executable_path, '\\');
   if (separator == nullptr) return false;
   const std::size_t folder_length = static_cast<std::size_t>(separator - executable_path);
 
   char suffix[32];
-  const int suffix_length = std::snprintf(suffix, sizeof suffix, "\\audiotemp\\VM%08x.%s",
-                                          static_cast<unsigned>(counter), "mid");
-  if (suffix_length < 0 || folder_length + static_cast<std::size_t>(suffix_length) + 1 > out_size) return false;
+  const int suffix_length =
+      std::snprintf(suffix, sizeof suffix, "\\audiotemp\\VM%08x.%s", static_cast<unsigned>(counter), "mid");
+  if (suffix_length < 0 || folder_length + static_cast<std::size_t>(suffix_length) + 1 > out_size)
+    return false;
 
   std::memcpy(out, executable_path, folder_length);
   std::memcpy(out + folder_length, suffix, static_cast<std::size_t>(suffix_length) + 1);

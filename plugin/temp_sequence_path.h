@@ -10,6 +10,7 @@ namespace quorvane {
 // eight lower-case hexadecimal digits and ".mid" into out. False, with out
 // untouched, when the path holds no backslash or the result and its NUL do
 // not fit out_size bytes.
-bool FormatTempSequencePath(const char* executable_path, std::uint32_t counter, char* out, std::size_t out_size);
+bool FormatTempSequencePath(const char* executable_path, std::uint32_t counter, char* out,
+                            std::size_t out_size);
 
 }  // namespace quorvane

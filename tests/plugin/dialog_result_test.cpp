@@ -1,0 +1,80 @@
+// The dialog's answer rewritten to the temporary file: offsets, title, and buffers that are too small.
+#include "plugin/dialog_result.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quorvane {
+namespace {
+
+// A host folder of 7 characters.
+const std::string kTempPath = "C:\\Host\\audiotemp\\VM0000abcd.mid";
+
+struct Buffers {
+  char file[300];
+  char title[64];
+  Buffers() {
+    std::fill(std::begin(file), std::end(file), 'f');
+    std::fill(std::begin(title), std::end(title), 't');
+  }
+};
+
+TEST(WriteDialogResult, DescribesTheTemporaryFile) {
+  ASSERT_EQ(std::string("C:\\Host").size(), 7u);
+  Buffers buffers;
+  DialogResult result;
+  result.file = buffers.file;
+  result.file_size = kTempPath.size() + 1;  // an exact fit
+  result.file_title = buffers.title;
+  result.file_title_size = 15;
+  ASSERT_TRUE(WriteDialogResult(kTempPath.c_str(), &result));
+  EXPECT_EQ(std::string(buffers.file), kTempPath);
+  EXPECT_EQ(result.file_offset, 18);
+  EXPECT_EQ(result.file_extension, 29);
+  EXPECT_EQ(std::string(buffers.title), "VM0000abcd.mid");
+  EXPECT_EQ(buffers.file[kTempPath.size() + 1], 'f');
+  EXPECT_EQ(buffers.title[15], 't');
+}
+
+TEST(WriteDialogResult, LeavesANullTitleAlone) {
+  Buffers buffers;
+  DialogResult result;
+  result.file = buffers.file;
+  result.file_size = sizeof buffers.file;
+  ASSERT_TRUE(WriteDialogResult(kTempPath.c_str(), &result));
+  EXPECT_EQ(std::string(buffers.file), kTempPath);
+}
+
+TEST(WriteDialogResult, WritesNothingWhenABufferIsTooSmall) {
+  struct SizeCase {
+    const char* name;
+    std::size_t file_size;
+    std::size_t title_size;
+  };
+  const SizeCase cases[] = {
+      {"path one byte too long", kTempPath.size(), 15},
+      {"no room at all", 0, 15},
+      {"name one byte too long", kTempPath.size() + 1, 14},
+  };
+  for (const SizeCase& c : cases) {
+    Buffers buffers;
+    DialogResult result;
+    result.file = buffers.file;
+    result.file_size = c.file_size;
+    result.file_title = buffers.title;
+    result.file_title_size = c.title_size;
+    result.file_offset = 3;
+    result.file_extension = 5;
+    EXPECT_FALSE(WriteDialogResult(kTempPath.c_str(), &result)) << c.name;
+    EXPECT_EQ(std::string(buffers.file, sizeof buffers.file), std::string(sizeof buffers.file, 'f'))
+        << c.name;
+    EXPECT_EQ(std::string(buffers.title, sizeof buffers.title), std::string(sizeof buffers.title, 't'))
+        << c.name;
+    EXPECT_EQ(result.file_offset, 3) << c.name;
+    EXPECT_EQ(result.file_extension, 5) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace quorvane

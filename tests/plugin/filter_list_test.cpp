@@ -1,0 +1,88 @@
+// The filter list the dialog shows: the vsqx pair before each "all files" entry, never past the buffer.
+#include "plugin/filter_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quorvane {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kPair = "VOCALOID3 Sequence (*.vsqx)\0*.vsqx\0"s;
+
+constexpr char kUntouched = '\x7f';
+
+struct RebuildCase {
+  const char* name;
+  std::string host;  // the list with its closing NUL
+  std::string expected;
+};
+
+TEST(RebuildFilterList, InsertsThePairBeforeEachAllFilesEntry) {
+  const RebuildCase cases[] = {
+      {"second pair is all files", "VSQ File (*.vsq)\0*.vsq\0All Files (*.*)\0*.*\0\0"s,
+       "VSQ File (*.vsq)\0*.vsq\0"s + kPair + "All Files (*.*)\0*.*\0\0"s},
+      {"first pair is all files", "All Files (*.*)\0*.*\0MIDI (*.mid)\0*.mid\0\0"s,
+       kPair + "All Files (*.*)\0*.*\0MIDI (*.mid)\0*.mid\0\0"s},
+      {"two all-files entries", "A (*.*)\0*.*\0VSQ (*.vsq)\0*.vsq\0B (*.*)\0*.*\0\0"s,
+       kPair + "A (*.*)\0*.*\0VSQ (*.vsq)\0*.vsq\0"s + kPair + "B (*.*)\0*.*\0\0"s},
+      {"description is exactly (*.*)", "(*.*)\0*.*\0\0"s, "(*.*)\0*.*\0\0"s},
+      {"(*.*) not at the end", "All (*.*) files\0*.*\0\0"s, "All (*.*) files\0*.*\0\0"s},
+      {"no all-files entry", "VSQ File (*.vsq)\0*.vsq\0MIDI (*.mid)\0*.mid\0\0"s,
+       "VSQ File (*.vsq)\0*.vsq\0MIDI (*.mid)\0*.mid\0\0"s},
+      {"empty list", "\0"s, "\0"s},
+      {"description without a pattern ends the list", "All Files (*.*)\0\0"s,
+       kPair + "All Files (*.*)\0\0\0"s},
+  };
+  for (const RebuildCase& c : cases) {
+    char buffer[kFilterBufferSize + 40];
+    std::fill(std::begin(buffer), std::end(buffer), kUntouched);
+    ASSERT_TRUE(RebuildFilterList(c.host.c_str(), buffer, kFilterBufferSize)) << c.name;
+    EXPECT_EQ(std::string(buffer, c.expected.size()), c.expected) << c.name;
+    EXPECT_EQ(buffer[c.expected.size()], kUntouched) << c.name << ": wrote past the rebuilt list";
+  }
+}
+
+TEST(RebuildFilterList, NullListGivesOneNul) {
+  char buffer[kFilterBufferSize];
+  std::fill(std::begin(buffer), std::end(buffer), kUntouched);
+  ASSERT_TRUE(RebuildFilterList(nullptr, buffer, sizeof buffer));
+  EXPECT_EQ(buffer[0], '\0');
+  EXPECT_EQ(buffer[1], kUntouched);
+}
+
+// A host list of one "(*.*)" pair whose rebuilt form takes rebuilt_size bytes.
+std::string AllFilesListRebuiltTo(std::size_t rebuilt_size) {
+  const std::size_t description_length = rebuilt_size - kPair.size() - "(*.*)\0*.*\0\0"s.size();
+  return std::string(description_length, 'x') + "(*.*)\0*.*\0\0"s;
+}
+
+TEST(RebuildFilterList, FillsTheBufferExactly) {
+  const std::string host = AllFilesListRebuiltTo(kFilterBufferSize);
+  char buffer[kFilterBufferSize + 40];
+  std::fill(std::begin(buffer), std::end(buffer), kUntouched);
+  ASSERT_TRUE(RebuildFilterList(host.c_str(), buffer, kFilterBufferSize));
+  EXPECT_EQ(std::string(buffer, kFilterBufferSize), kPair + host);
+  EXPECT_EQ(buffer[kFilterBufferSize], kUntouched);
+}
+
+TEST(RebuildFilterList, RefusesAListOneByteTooLong) {
+  const RebuildCase cases[] = {
+      {"inserted pair overflows", AllFilesListRebuiltTo(kFilterBufferSize + 1), ""},
+      {"host list alone overflows", std::string(kFilterBufferSize, 'x') + "\0*.x\0\0"s, ""},
+      {"closing NUL overflows", std::string(kFilterBufferSize - 3, 'x') + "\0y\0\0"s, ""},
+  };
+  for (const RebuildCase& c : cases) {
+    char buffer[kFilterBufferSize + 40];
+    std::fill(std::begin(buffer), std::end(buffer), kUntouched);
+    EXPECT_FALSE(RebuildFilterList(c.host.c_str(), buffer, kFilterBufferSize)) << c.name;
+    for (std::size_t i = kFilterBufferSize; i < sizeof buffer; ++i) {
+      ASSERT_EQ(buffer[i], kUntouched) << c.name << ": wrote byte " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorvane

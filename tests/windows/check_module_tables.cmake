@@ -1,0 +1,36 @@
+# Checks Quorvane.hmp's import and export tables: usage cmake -DMODULE=... -DOBJDUMP=... -P this file.
+cmake_minimum_required(VERSION 3.22)
+execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE tables RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -p ${MODULE} failed")
+endif()
+
+# Part of every Windows; no runtime DLLs of the compiler.
+set(allowed kernel32.dll user32.dll ole32.dll oleaut32.dll msvcrt.dll advapi32.dll)
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${tables}")
+foreach(line IN LISTS imports)
+  string(REGEX REPLACE "DLL Name: *" "" dll "${line}")
+  string(STRIP "${dll}" dll)
+  string(TOLOWER "${dll}" dll)
+  if(dll IN_LIST allowed)
+    message(STATUS "imports ${dll}")
+  else()
+    message(SEND_ERROR "imports ${dll}, which not every Windows has")
+  endif()
+endforeach()
+if(NOT imports)
+  message(SEND_ERROR "no import table found")
+endif()
+
+# The export names, undecorated, and nothing else.
+if(NOT tables MATCHES "\\[Ordinal/Name Pointer\\] Table\n(([ \t]+\\[[ 0-9]+\\] [^\n]+\n)+)")
+  message(FATAL_ERROR "no export names found")
+endif()
+# Brackets would hold a CMake list together: keep the names only.
+string(REGEX REPLACE "[ \t]*\\[[ 0-9]+\\] ([^\n]+)\n" "\\1;" names "${CMAKE_MATCH_1}")
+list(FILTER names EXCLUDE REGEX "^$")
+list(SORT names)
+set(expected Finalize GetPluginType GetPluginVersion Initialize MainWndProc)
+if(NOT names STREQUAL expected)
+  message(SEND_ERROR "exports '${names}', expected '${expected}'")
+endif()
