@@ -157,18 +157,18 @@ SequenceDocument* Load(VARIANT* source, std::string* reason) {
     // A document may not pull in anything from outside itself: no external
     // entities, and no DTD at all, as natively.
     dom->put_resolveExternals(VARIANT_FALSE);
-    Bstr property = MakeBstr("ProhibitDTD");
+    const Bstr property(SysAllocString(L"ProhibitDTD"));
     Variant prohibit;
     V_VT(prohibit.get()) = VT_BOOL;
     V_BOOL(prohibit.get()) = VARIANT_TRUE;
-    dom->setProperty(property.get(), *prohibit.get());
+    if (property.get() != nullptr) dom->setProperty(property.get(), *prohibit.get());
 
     VARIANT_BOOL loaded = VARIANT_FALSE;
     status = dom->load(*source, &loaded);
+    // Some parsers (Wine's among them) ignore ProhibitDTD: a DOCTYPE that got through is refused here.
     ComRef<IXMLDOMDocumentType> doctype;
     if (FAILED(status) || loaded != VARIANT_TRUE) {
       why = LoadFailure(dom.get());
-      // Older parsers ignore ProhibitDTD; a DOCTYPE that got through is refused here.
     } else if (SUCCEEDED(dom->get_doctype(doctype.Out())) && doctype) {
       why = "the document carries a DOCTYPE, which is refused";
     } else {

@@ -3,19 +3,93 @@
 
 #include <cstdarg>  // va_list
 #include <cstdio>   // std::vsnprintf
+#include <cstring>  // std::strlen, std::memcpy
 #include <memory>
 
 namespace quorvane {
+namespace {
+
+// Appends digits of value, zero-padded to width, at out[*at]; false when it does not fit.
+bool PutUnsigned(char* out, std::size_t size, std::size_t* at, unsigned long long value, unsigned base,
+                 int width, bool negative) {
+  char digits[24];
+  int count = 0;
+  do {
+    digits[count++] = "0123456789abcdef"[value % base];
+    value /= base;
+  } while (value != 0);
+  const int padding = width - count - (negative ? 1 : 0);
+  const std::size_t total = (negative ? 1 : 0) + static_cast<std::size_t>(padding > 0 ? padding : 0) + count;
+  if (total > size - *at) return false;
+  if (negative) out[(*at)++] = '-';
+  for (int i = 0; i < padding; ++i) out[(*at)++] = '0';
+  while (count > 0) out[(*at)++] = digits[--count];
+  return true;
+}
+
+// printf for the conversions the metatext uses most (%d, %04d, %lld, %08x, %s,
+// %%), giving the same bytes; -1 when the format holds anything else or the
+// piece does not fit, and then the caller formats it with vsnprintf.
+int FormatCommon(char* out, std::size_t size, const char* format, va_list args) {
+  std::size_t at = 0;
+  for (const char* f = format; *f != '\0'; ++f) {
+    if (*f != '%') {
+      if (at == size) return -1;
+      out[at++] = *f;
+      continue;
+    }
+    ++f;
+    int width = 0;
+    if (*f == '0') {
+      ++f;
+      while (*f >= '0' && *f <= '9') width = width * 10 + (*f++ - '0');
+    }
+    bool long_long = false;
+    if (f[0] == 'l' && f[1] == 'l') {
+      long_long = true;
+      f += 2;
+    }
+    if (*f == 'd') {
+      const long long value = long_long ? va_arg(args, long long) : va_arg(args, int);
+      const unsigned long long magnitude =
+          value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+      if (!PutUnsigned(out, size, &at, magnitude, 10, width, value < 0)) return -1;
+    } else if (*f == 'x' && !long_long) {
+      if (!PutUnsigned(out, size, &at, va_arg(args, unsigned), 16, width, false)) return -1;
+    } else if (*f == 's' && width == 0 && !long_long) {
+      const char* text = va_arg(args, const char*);
+      if (text == nullptr) return -1;
+      const std::size_t length = std::strlen(text);
+      if (length > size - at) return -1;
+      std::memcpy(out + at, text, length);
+      at += length;
+    } else if (*f == '%' && width == 0 && !long_long) {
+      if (at == size) return -1;
+      out[at++] = '%';
+    } else {
+      return -1;
+    }
+  }
+  return static_cast<int>(at);
+}
+
+}  // namespace
 
 std::uint32_t StreamPrintf(MetatextStream* stream, const char* format, ...) {
   // Nearly every piece fits the stack buffer; a long lyric or voice name is
   // formatted a second time into one sized for it, so it is appended whole.
+  // vsnprintf is the slow part of a conversion, so the common conversions are
+  // formatted here first.
   char buffer[4096];
   va_list args;
   va_start(args, format);
   va_list again;
   va_copy(again, args);
-  const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_list common;
+  va_copy(common, args);
+  int length = FormatCommon(buffer, sizeof buffer, format, common);
+  va_end(common);
+  if (length < 0) length = std::vsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
   std::uint32_t stored = 0;
   if (length > 0 && static_cast<std::size_t>(length) < sizeof buffer) {

@@ -1,8 +1,7 @@
 // The VSQ container: header, master track and track chunks of a Standard MIDI File.
 #include "vsq/midi_file.h"
 
-#include <cstdio>   // std::snprintf
-#include <cstring>  // std::strlen
+#include <cstring>  // std::strlen, std::memcpy
 
 namespace quorvane {
 namespace {
@@ -49,6 +48,25 @@ bool WriteMasterEvent(OutputFile* file, std::int32_t event) {
       0xFF, 0x58, 0x04, static_cast<unsigned char>(event >> 8), static_cast<unsigned char>(event),
       0x18, 0x08};
   return WriteOutput(file, signature, sizeof signature);
+}
+
+// "DM:%0*u:" of event k, digit by digit: snprintf would cost more than the copy it labels.
+int WriteEventPrefix(char* prefix, std::size_t size, std::uint32_t k, int width) {
+  char digits[10];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + k % 10);
+    k /= 10;
+  } while (k != 0);
+  while (count < width) digits[count++] = '0';
+  if (static_cast<std::size_t>(count) + 4 > size) return -1;
+  int at = 0;
+  prefix[at++] = 'D';
+  prefix[at++] = 'M';
+  prefix[at++] = ':';
+  while (count > 0) prefix[at++] = digits[--count];
+  prefix[at++] = ':';
+  return at;
 }
 
 }  // namespace
@@ -118,7 +136,7 @@ bool WriteTrackChunk(MetatextStream* stream, const char* name, OutputFile* file)
                                     ? remainder
                                     : (short_prefix ? kShortPiece : kLongPiece);
     char prefix[16];
-    const int prefix_length = std::snprintf(prefix, sizeof prefix, short_prefix ? "DM:%04u:" : "DM:%08u:", k);
+    const int prefix_length = WriteEventPrefix(prefix, sizeof prefix, k, short_prefix ? 4 : 8);
     event[0] = 0x00;
     event[1] = 0xFF;
     event[2] = 0x01;
