@@ -22,7 +22,11 @@ Node& Node::operator=(Node&& other) noexcept {
 
 Node RequireChild(const Node& node, const char* name) {
   Node child = SelectSingleNode(node, name);
-  if (!child) AbandonConversion("missing element <" + std::string(name) + "> in <" + NodeName(node) + ">");
+  if (!child) {
+    const std::string parent = NodeName(node);
+    AbandonConversion(parent.empty() ? "missing root element <" + std::string(name) + ">"
+                                     : "missing element <" + std::string(name) + "> in <" + parent + ">");
+  }
   return child;
 }
 

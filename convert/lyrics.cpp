@@ -1,7 +1,8 @@
 // Lyric handles: lyric, phonemes (with the "-" carry) and one consonant value per phoneme.
 #include "convert/lyrics.h"
 
-#include <cstring>  // std::strcmp
+#include <iterator>  // std::begin, std::end
+#include <unordered_set>
 
 namespace quorvane {
 namespace {
@@ -22,10 +23,9 @@ static_assert(sizeof kConsonants / sizeof kConsonants[0] == 69, "the consonant l
 }  // namespace
 
 bool IsConsonant(const std::string& phoneme) {
-  for (const char* consonant : kConsonants) {
-    if (phoneme == consonant) return true;
-  }
-  return false;
+  // Asked once per phoneme of every note: a hash lookup instead of a walk over the list.
+  static const std::unordered_set<std::string> consonants(std::begin(kConsonants), std::end(kConsonants));
+  return consonants.count(phoneme) != 0;
 }
 
 void WriteLyricHandle(TrackContext& context, const Node& note, std::u16string& carried) {

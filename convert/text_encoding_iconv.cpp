@@ -1,7 +1,9 @@
 // UTF-16 to an 8-bit code page natively, through glibc's iconv.
 #include <iconv.h>
 
+#include <algorithm>  // std::lower_bound
 #include <cerrno>
+#include <iterator>  // std::begin, std::end
 #include <map>
 #include <mutex>
 #include <string>
@@ -52,6 +54,23 @@ iconv_t Converter(int code_page) {
   return converter;
 }
 
+struct Override {
+  char16_t unit;
+  const char* bytes;
+};
+
+const Override kCp932WindowsOverrides[] =
+#include "convert/cp932_windows_overrides.inc"
+    ;
+
+// The bytes Windows writes for this character in code page 932, or null.
+const char* Cp932Override(char16_t unit) {
+  const auto* end = std::end(kCp932WindowsOverrides);
+  const auto* found = std::lower_bound(std::begin(kCp932WindowsOverrides), end, unit,
+                                       [](const Override& entry, char16_t key) { return entry.unit < key; });
+  return found != end && found->unit == unit ? found->bytes : nullptr;
+}
+
 bool IsAscii(const std::u16string& text) {
   for (const char16_t unit : text) {
     if (unit >= 0x80) return false;
@@ -97,8 +116,17 @@ std::string EncodeText(const std::u16string& text, int code_page) {
       ++i;
       continue;
     }
-    const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-                      text[i + 1] <= 0xDFFF;
+    if (code_page == kDefaultCodePage) {
+      if (const char* bytes = Cp932Override(unit)) {
+        out += bytes;
+        ++i;
+        continue;
+      }
+    }
+    // Like Windows, an 8-bit code page takes surrogates one unit at a time, so
+    // a character beyond the BMP becomes "??"; only UTF-8 keeps the pair.
+    const bool pair = code_page == 65001 && unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() &&
+                      text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
     const std::size_t count = pair ? 2 : 1;
     if (converter == reinterpret_cast<iconv_t>(-1) || !ConvertCharacter(converter, &text[i], count, &out)) {
       out.push_back('?');

@@ -6,7 +6,7 @@ set -e
 
 packages="cmake make g++ pkg-config libpugixml-dev googletest python3 python3-mido"
 if [ "$1" = "--all" ]; then
-  packages="$packages g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth clang libclang-rt-14-dev libbenchmark-dev"
+  packages="$packages g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth locales clang libclang-rt-14-dev libbenchmark-dev"
 fi
 
 missing=""
@@ -15,7 +15,21 @@ for package in $packages; do
     missing="$missing $package"
   fi
 done
-[ -z "$missing" ] && exit 0
+ensure_locale() {
+  # Wine takes its ANSI code page from LANG; non-ASCII paths need the locale itself.
+  [ "$1" = "--all" ] || return 0
+  locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$' && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Run as root: localedef -i ja_JP -c -f UTF-8 -A /usr/share/locale/locale.alias ja_JP.UTF-8" >&2
+    return 0
+  fi
+  localedef -i ja_JP -c -f UTF-8 -A /usr/share/locale/locale.alias ja_JP.UTF-8
+}
+
+if [ -z "$missing" ]; then
+  ensure_locale "$1"
+  exit 0
+fi
 
 needs_i386=no
 case "$missing" in *:i386*) needs_i386=yes ;; esac
@@ -34,3 +48,4 @@ export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 # shellcheck disable=SC2086
 apt-get install -y -qq $missing >/dev/null
+ensure_locale "$1"

@@ -3,7 +3,7 @@
 
 #include <cstdarg>  // va_list
 #include <cstdio>   // std::vsnprintf
-#include <cstring>  // std::strlen, std::memcpy
+#include <cstring>  // std::strchr, std::strlen, std::memcpy
 #include <memory>
 
 namespace quorvane {
@@ -34,8 +34,12 @@ int FormatCommon(char* out, std::size_t size, const char* format, va_list args) 
   std::size_t at = 0;
   for (const char* f = format; *f != '\0'; ++f) {
     if (*f != '%') {
-      if (at == size) return -1;
-      out[at++] = *f;
+      const char* percent = std::strchr(f, '%');
+      const std::size_t run = percent != nullptr ? static_cast<std::size_t>(percent - f) : std::strlen(f);
+      if (run > size - at) return -1;
+      std::memcpy(out + at, f, run);
+      at += run;
+      f += run - 1;
       continue;
     }
     ++f;

@@ -20,10 +20,16 @@ void ReleaseMetatextStream(MetatextStream* stream) { delete stream; }
 std::uint32_t StreamWrite(MetatextStream* stream, const void* bytes, std::uint32_t count) {
   if (count == 0) return 0;
   try {
-    const std::size_t end = stream->position + count;
-    if (end > stream->bytes.size()) stream->bytes.resize(end);
-    std::memcpy(stream->bytes.data() + stream->position, bytes, count);
-    stream->position = end;
+    const auto* first = static_cast<const unsigned char*>(bytes);
+    if (stream->position == stream->bytes.size()) {
+      // The usual case, appending: no zero fill before the copy.
+      stream->bytes.insert(stream->bytes.end(), first, first + count);
+    } else {
+      const std::size_t end = stream->position + count;
+      if (end > stream->bytes.size()) stream->bytes.resize(end);
+      std::memcpy(stream->bytes.data() + stream->position, bytes, count);
+    }
+    stream->position += count;
     return count;
   } catch (const std::bad_alloc&) {
     return 0;

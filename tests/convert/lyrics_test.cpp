@@ -67,9 +67,10 @@ TEST(Lyrics, ConsonantTable) {
 TEST(Lyrics, JapaneseTextInTheCodePage) {
   const std::string t = ConvertParts(MakePart(0, 10, Notes({{"\u3042", "a"}})));
   EXPECT_EQ(LyricLines(t), (std::vector<std::string>{"L0=\"\x82\xA0\",\"a\",1.000000,0,0"}));
-  // Characters the code page lacks become '?'.
-  EXPECT_EQ(LyricLines(ConvertParts(MakePart(0, 10, Notes({{"\U0001F600\u00e9", "a"}}))))[0],
-            "L0=\"??\",\"a\",1.000000,0,0");
+  // As on Windows: a character beyond the BMP is two '?', best fit gives e for
+  // an accented e, and the wave dash has no code.
+  EXPECT_EQ(LyricLines(ConvertParts(MakePart(0, 10, Notes({{"\U0001F600\u00e9\u301c\uff5e", "a"}}))))[0],
+            "L0=\"??e?\x81\x60\",\"a\",1.000000,0,0");
 }
 
 TEST(Lyrics, MissingLyricOrPhonemesFails) {
