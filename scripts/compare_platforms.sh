@@ -24,6 +24,7 @@ trap 'rm -rf "$work"' EXIT
 # The inputs, copied so that each side writes its .vsq beside its own copy.
 mkdir -p "$work/inputs/fixtures" "$work/inputs/corpus"
 for f in "$repo"/tests/fixtures/*.vsqx; do [ -f "$f" ] && cp "$f" "$work/inputs/fixtures/"; done
+cp "$repo/examples/demo.vsqx" "$work/inputs/fixtures/"
 if [ -n "$shared" ]; then
   for f in "$shared"/corpus/real/vsqx/*.vsqx; do [ -f "$f" ] && cp "$f" "$work/inputs/corpus/"; done
   chmod -R u+w "$work/inputs"
