@@ -64,29 +64,30 @@ void AppendUtf16(const char* utf8, std::size_t length, std::u16string* out) {
   }
 }
 
+// Walks the subtree in document order without recursion: how deep elements
+// nest is up to the document, not to our stack.
 void AppendText(pugi::xml_node node, std::u16string* out) {
-  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-    switch (child.type()) {
-      case pugi::node_cdata: {
-        const char* value = child.value();
-        AppendUtf16(value, std::strlen(value), out);
-        break;
-      }
-      case pugi::node_pcdata: {
-        const char* value = child.value();
-        std::size_t begin = 0;
-        std::size_t end = std::strlen(value);
-        while (begin < end && IsXmlSpace(value[begin])) ++begin;
-        while (end > begin && IsXmlSpace(value[end - 1])) --end;
-        AppendUtf16(value + begin, end - begin, out);
-        break;
-      }
-      case pugi::node_element:
-        AppendText(child, out);
-        break;
-      default:
-        break;
+  pugi::xml_node child = node.first_child();
+  while (child) {
+    if (child.type() == pugi::node_cdata) {
+      const char* value = child.value();
+      AppendUtf16(value, std::strlen(value), out);
+    } else if (child.type() == pugi::node_pcdata) {
+      const char* value = child.value();
+      std::size_t begin = 0;
+      std::size_t end = std::strlen(value);
+      while (begin < end && IsXmlSpace(value[begin])) ++begin;
+      while (end > begin && IsXmlSpace(value[end - 1])) --end;
+      AppendUtf16(value + begin, end - begin, out);
+    } else if (child.type() == pugi::node_element && child.first_child()) {
+      child = child.first_child();
+      continue;
     }
+    while (!child.next_sibling()) {
+      child = child.parent();
+      if (child == node) return;
+    }
+    child = child.next_sibling();
   }
 }
 
