@@ -91,12 +91,46 @@ void AppendText(pugi::xml_node node, std::u16string* out) {
   }
 }
 
+// The platform DOM refuses documents nested deeper than this; so do we, so
+// that both platforms answer alike.
+constexpr int kMaxElementDepth = 257;
+
+bool DeeperThan(pugi::xml_node root, int limit) {
+  int depth = 1;  // of node, the root element being 1
+  pugi::xml_node node = root.first_child();
+  while (node) {
+    if (node.type() == pugi::node_element) {
+      if (depth > limit) return true;
+      if (node.first_child()) {
+        node = node.first_child();
+        ++depth;
+        continue;
+      }
+    }
+    while (!node.next_sibling()) {
+      node = node.parent();
+      --depth;
+      if (node == root) return false;
+    }
+    node = node.next_sibling();
+  }
+  return false;
+}
+
 SequenceDocument* Finish(SequenceDocument* document, const pugi::xml_parse_result& result,
                          std::string* reason) {
   if (!result) {
     if (reason != nullptr) {
       *reason = std::string("not a well-formed XML document: ") + result.description() + " at byte offset " +
                 std::to_string(result.offset);
+    }
+    delete document;
+    return nullptr;
+  }
+  if (DeeperThan(document->dom, kMaxElementDepth)) {
+    if (reason != nullptr) {
+      *reason = "not a well-formed XML document: elements nested deeper than " + std::to_string(kMaxElementDepth) +
+                " levels";
     }
     delete document;
     return nullptr;

@@ -79,6 +79,24 @@ TEST(DocumentAccess, PlainTextIsTrimmedCdataKeptWhole) {
 #endif
 }
 
+TEST(DocumentAccess, NestingDepthAsThePlatformDomAllowsIt) {
+  // The root, <n> and 255 levels of <a> are 257 levels: the most both DOMs read.
+  for (const int levels : {255, 256, 100000}) {
+    std::string xml = "<r><n>";
+    for (int i = 0; i < levels; ++i) xml += "<a>";
+    xml += "7";
+    for (int i = 0; i < levels; ++i) xml += "</a>";
+    xml += "</n></r>";
+    LoadedDocument loaded(xml);
+    if (levels == 255) {
+      ASSERT_NE(loaded.document, nullptr) << loaded.reason;
+      EXPECT_EQ(ReadChildInteger(SelectSingleNode(DocumentNode(loaded.document), "r"), "n"), 7);
+    } else {
+      EXPECT_EQ(loaded.document, nullptr) << levels;
+    }
+  }
+}
+
 TEST(DocumentAccess, MissingElementOrAttributeAbandonsWithItsName) {
   LoadedDocument loaded("<r><singer id=\"s\"><vBS>1</vBS></singer></r>");
   const Node r = SelectSingleNode(DocumentNode(loaded.document), "r");
