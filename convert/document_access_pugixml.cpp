@@ -1,8 +1,10 @@
 // Document access natively, over pugixml: names as written, text as the platform DOM gives it.
-#include <cstring>  // std::strcmp
+#include <cstdio>   // std::fopen
+#include <cstring>  // std::strlen
 #include <pugixml.hpp>
 
 #include "convert/document_access.h"
+#include "convert/utf8_document_check.h"
 
 namespace quorvane {
 
@@ -129,8 +131,8 @@ SequenceDocument* Finish(SequenceDocument* document, const pugi::xml_parse_resul
   }
   if (DeeperThan(document->dom, kMaxElementDepth)) {
     if (reason != nullptr) {
-      *reason = "not a well-formed XML document: elements nested deeper than " + std::to_string(kMaxElementDepth) +
-                " levels";
+      *reason = "not a well-formed XML document: elements nested deeper than " +
+                std::to_string(kMaxElementDepth) + " levels";
     }
     delete document;
     return nullptr;
@@ -153,17 +155,40 @@ constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_doctype;
 Node::~Node() = default;
 
 SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason) {
-  auto* document = new SequenceDocument();
-  const pugi::xml_parse_result result = document->dom.load_file(path, kParseOptions, pugi::encoding_auto);
-  if (result.status == pugi::status_file_not_found || result.status == pugi::status_io_error) {
+  // Read whole, checked, then parsed in place: no second copy of the bytes.
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) {
     if (reason != nullptr) *reason = "cannot read the document";
-    delete document;
     return nullptr;
   }
+  std::size_t size = 0;
+  void* bytes = nullptr;
+  bool read = std::fseek(file, 0, SEEK_END) == 0;
+  const long length = read ? std::ftell(file) : -1;
+  read = length >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
+  if (read) {
+    size = static_cast<std::size_t>(length);
+    bytes = pugi::get_memory_allocation_function()(size > 0 ? size : 1);
+    read = bytes != nullptr && std::fread(bytes, 1, size, file) == size;
+  }
+  std::fclose(file);
+  if (!read) {
+    if (bytes != nullptr) pugi::get_memory_deallocation_function()(bytes);
+    if (reason != nullptr) *reason = "cannot read the document";
+    return nullptr;
+  }
+  if (!CheckDocumentBytes(static_cast<const unsigned char*>(bytes), size, reason)) {
+    pugi::get_memory_deallocation_function()(bytes);
+    return nullptr;
+  }
+  auto* document = new SequenceDocument();
+  const pugi::xml_parse_result result =
+      document->dom.load_buffer_inplace_own(bytes, size, kParseOptions, pugi::encoding_auto);
   return Finish(document, result, reason);
 }
 
 SequenceDocument* LoadSequenceDocumentFromMemory(const void* bytes, std::size_t size, std::string* reason) {
+  if (!CheckDocumentBytes(static_cast<const unsigned char*>(bytes), size, reason)) return nullptr;
   auto* document = new SequenceDocument();
   const pugi::xml_parse_result result =
       document->dom.load_buffer(bytes, size, kParseOptions, pugi::encoding_auto);

@@ -79,6 +79,19 @@ TEST(DocumentAccess, PlainTextIsTrimmedCdataKeptWhole) {
 #endif
 }
 
+TEST(DocumentAccess, EncodingsTheDomReads) {
+  const std::string documents[] = {
+      "\xef\xbb\xbf<r>\xe3\x81\x82</r>",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>\xe3\x81\x82</r>",
+      std::string("\xff\xfe<\0r\0>\0B\x30<\0/\0r\0>\0", 18),
+  };
+  for (const std::string& xml : documents) {
+    LoadedDocument loaded(xml);
+    ASSERT_NE(loaded.document, nullptr) << loaded.reason;
+    EXPECT_EQ(Text(SelectSingleNode(DocumentNode(loaded.document), "r")), u"\u3042");
+  }
+}
+
 TEST(DocumentAccess, NestingDepthAsThePlatformDomAllowsIt) {
   // The root, <n> and 255 levels of <a> are 257 levels: the most both DOMs read.
   for (const int levels : {255, 256, 100000}) {
@@ -120,6 +133,11 @@ TEST(DocumentAccess, RefusedDocuments) {
       "<r><a></r>",
       "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r>&x;</r>",
       "<?xml version=\"1.0\"?><!DOCTYPE r><r/>",
+      "<r>\xff\xfe</r>",
+      "<r>\xc0\xaf</r>",      // an overlong '/'
+      "<r>\xed\xa0\x80</r>",  // a surrogate written as UTF-8
+      "<r>\x01</r>",
+      "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r>\x82\xa0</r>",
   };
   for (const char* xml : documents) {
     LoadedDocument loaded(xml);
