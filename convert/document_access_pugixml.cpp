@@ -66,31 +66,51 @@ void AppendUtf16(const char* utf8, std::size_t length, std::u16string* out) {
   }
 }
 
-// Walks the subtree in document order without recursion: how deep elements
-// nest is up to the document, not to our stack.
+// The text of a subtree as the platform DOM gives it: every text run in
+// document order, white space inside kept, a run of white space alone standing
+// as one blank, and the white space of plain text trimmed at both ends (CDATA
+// is never trimmed). Walks without recursion: how deep elements nest is up to
+// the document, not to our stack.
 void AppendText(pugi::xml_node node, std::u16string* out) {
+  const std::size_t start = out->size();
+  std::size_t cdata_begin = std::u16string::npos;  // where the first CDATA starts
+  std::size_t cdata_end = start;                   // where the last CDATA ends
   pugi::xml_node child = node.first_child();
   while (child) {
     if (child.type() == pugi::node_cdata) {
       const char* value = child.value();
+      if (cdata_begin == std::u16string::npos) cdata_begin = out->size();
       AppendUtf16(value, std::strlen(value), out);
+      cdata_end = out->size();
     } else if (child.type() == pugi::node_pcdata) {
       const char* value = child.value();
-      std::size_t begin = 0;
-      std::size_t end = std::strlen(value);
-      while (begin < end && IsXmlSpace(value[begin])) ++begin;
-      while (end > begin && IsXmlSpace(value[end - 1])) --end;
-      AppendUtf16(value + begin, end - begin, out);
+      const std::size_t length = std::strlen(value);
+      std::size_t blank = 0;
+      while (blank < length && IsXmlSpace(value[blank])) ++blank;
+      if (blank == length) {
+        out->push_back(u' ');
+      } else {
+        AppendUtf16(value, length, out);
+      }
     } else if (child.type() == pugi::node_element && child.first_child()) {
       child = child.first_child();
       continue;
     }
     while (!child.next_sibling()) {
       child = child.parent();
-      if (child == node) return;
+      if (child == node) break;
     }
+    if (child == node) break;
     child = child.next_sibling();
   }
+  const auto is_space = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+  std::size_t end = out->size();
+  while (end > cdata_end && is_space((*out)[end - 1])) --end;
+  out->resize(end);
+  std::size_t begin = start;
+  const std::size_t limit = cdata_begin == std::u16string::npos ? out->size() : cdata_begin;
+  while (begin < limit && is_space((*out)[begin])) ++begin;
+  out->erase(start, begin - start);
 }
 
 // The platform DOM refuses documents nested deeper than this; so do we, so
@@ -148,7 +168,8 @@ SequenceDocument* Finish(SequenceDocument* document, const pugi::xml_parse_resul
   return document;
 }
 
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_doctype;
+// A text element holding only white space keeps it, as the platform DOM does.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata_single;
 
 }  // namespace
 

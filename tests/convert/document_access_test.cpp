@@ -65,7 +65,8 @@ TEST(DocumentAccess, ChildrenMatchByWrittenNameOnly) {
 TEST(DocumentAccess, PlainTextIsTrimmedCdataKeptWhole) {
   LoadedDocument loaded(
       "<r><a> 480 </a><b><![CDATA[ k a ]]></b><c>\n\t<![CDATA[x ]]>\n</c><d/><e>&#x3042; &amp;</e>"
-      "<f><g> 1 </g><g><![CDATA[ 2]]></g></f></r>");
+      "<f><g> 1 </g><g><![CDATA[ 2]]></g></f><h>  a   <x>   b  </x>   c  </h><i>a<x>   </x>b</i>"
+      "<j>a\n\t<x>b</x>\n\tc</j><k> <![CDATA[ a ]]> </k><l>x<!-- c --><y/>z</l></r>");
   ASSERT_NE(loaded.document, nullptr) << loaded.reason;
   const Node r = SelectSingleNode(DocumentNode(loaded.document), "r");
   EXPECT_EQ(ReadChildText(r, "a"), u"480");
@@ -73,10 +74,13 @@ TEST(DocumentAccess, PlainTextIsTrimmedCdataKeptWhole) {
   EXPECT_EQ(ReadChildText(r, "c"), u"x ");
   EXPECT_EQ(ReadChildText(r, "d"), u"");
   EXPECT_EQ(ReadChildText(r, "e"), u"\u3042 &");
-#ifndef _WIN32
-  // Wine's MSXML joins the text of child elements by a white-space rule of its own ("1  2").
-  EXPECT_EQ(ReadChildText(r, "f"), u"1 2");
-#endif
+  // Text around child elements: runs joined as they stand, blank-only runs as one blank.
+  EXPECT_EQ(ReadChildText(r, "f"), u"1  2");
+  EXPECT_EQ(ReadChildText(r, "h"), u"a      b     c");
+  EXPECT_EQ(ReadChildText(r, "i"), u"a b");
+  EXPECT_EQ(ReadChildText(r, "j"), u"a\n\tb\n\tc");
+  EXPECT_EQ(ReadChildText(r, "k"), u" a ");
+  EXPECT_EQ(ReadChildText(r, "l"), u"xz");
 }
 
 TEST(DocumentAccess, EncodingsTheDomReads) {
