@@ -1,0 +1,48 @@
+// What the benchmark measures, shared by its Google Benchmark and plain-timer drivers.
+#pragma once
+
+#include <cstddef>  // std::size_t
+#include <string>
+#include <vector>
+
+namespace quorvane::bench {
+
+// One generated song on disk and the path its conversion writes.
+struct SongFiles {
+  int notes = 0;
+  std::size_t bytes = 0;
+  std::string input;
+  std::string output;
+};
+
+// A fresh folder for the run's files; RemoveBenchFolder deletes it and all inside.
+std::string MakeBenchFolder();
+void RemoveBenchFolder(const std::string& folder);
+
+// Generates the song of note_count notes and writes it into folder.
+SongFiles PrepareSong(const std::string& folder, int note_count);
+
+// The whole conversion, file to file; false (with the reason printed) when it failed.
+bool ConvertOnce(const SongFiles& song);
+
+// The floor: only loading the same file into the platform's DOM.
+bool ParseOnce(const SongFiles& song);
+
+// Runs one of the two above by name ("convert" or "parse").
+bool RunOnce(const std::string& mode, const SongFiles& song);
+
+struct SizeResult {
+  int notes = 0;
+  std::size_t bytes = 0;
+  double convert_seconds = 0;         // per conversion
+  double parse_seconds = 0;           // per parse
+  long peak_convert_kb = -1;          // peak resident set of a process that converts once; -1 unmeasured
+  long peak_parse_kb = -1;            // the same for a process that only parses
+  double fresh_convert_seconds = -1;  // processor time of that converting process
+  double fresh_parse_seconds = -1;    // and of the parsing one
+};
+
+// Prints one Markdown table row per size, ratios included.
+void PrintSummary(const std::vector<SizeResult>& results);
+
+}  // namespace quorvane::bench

@@ -1,0 +1,148 @@
+// The conversion benchmark: generated songs of growing size converted and, side by side, only parsed.
+//
+//   conversion_bench [--quick] [--sizes=N,N,...] [--no-memory] [Google Benchmark flags]
+//
+// --quick converts two small songs (1 000 and 10 000 notes) once each, to check
+// that the benchmark works and to set the Windows build's figure beside.
+// After the timings, each conversion and each parse runs once more in a
+// fresh process of its own, which reports its peak memory and processor
+// time (a single run from cold, as the CLI and the plug-in do it), and a
+// summary table follows.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>  // std::atoi
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/bench_cases.h"
+#include "bench/peak_memory.h"
+#include "cli/com_session.h"
+
+namespace {
+
+using namespace quorvane::bench;
+
+bool failed = false;
+
+// Keeps each benchmark's seconds per iteration while printing as usual.
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred) failed = true;
+      if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+      // With --benchmark_repetitions the fastest repetition stands: on a shared machine noise only adds.
+      const double per_iteration = run.real_accumulated_time / static_cast<double>(run.iterations);
+      const auto found = seconds.find(run.run_name.function_name);
+      if (found == seconds.end() || per_iteration < found->second) {
+        seconds[run.run_name.function_name] = per_iteration;
+      }
+    }
+  }
+  std::map<std::string, double> seconds;
+};
+
+void Measure(benchmark::State& state, const SongFiles* song, bool (*operation)(const SongFiles&)) {
+  for (auto _ : state) {
+    if (!operation(*song)) {
+      state.SkipWithError("the operation failed");
+      break;
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * song->bytes));
+  state.counters["notes"] = song->notes;
+}
+
+std::vector<int> ParseSizes(const char* list) {
+  std::vector<int> sizes;
+  for (const char* at = list; *at != '\0';) {
+    sizes.push_back(std::atoi(at));
+    const char* comma = std::strchr(at, ',');
+    if (comma == nullptr) break;
+    at = comma + 1;
+  }
+  return sizes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  quorvane::ComSession com;
+  if (argc == 5 && std::strcmp(argv[1], "--peak") == 0) {
+    SongFiles song;
+    song.input = argv[3];
+    song.output = argv[4];
+    if (!RunOnce(argv[2], song)) return 1;
+    PrintOwnMeasure();
+    return 0;
+  }
+
+  std::vector<int> sizes = {1000, 10000, 100000, 300000};
+  bool quick = false;
+  bool memory = true;
+  std::vector<char*> rest = {argv[0]};
+  std::string min_time = "--benchmark_min_time=0.01";
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--quick") == 0) {
+      quick = true;
+    } else if (std::strncmp(argv[i], "--sizes=", 8) == 0) {
+      sizes = ParseSizes(argv[i] + 8);
+    } else if (std::strcmp(argv[i], "--no-memory") == 0) {
+      memory = false;
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  if (quick) {
+    sizes = {1000, 10000};
+    rest.push_back(min_time.data());
+  }
+  int rest_count = static_cast<int>(rest.size());
+  benchmark::Initialize(&rest_count, rest.data());
+  if (benchmark::ReportUnrecognizedArguments(rest_count, rest.data())) return 2;
+
+  const std::string folder = MakeBenchFolder();
+  std::vector<SongFiles> songs;
+  for (const int notes : sizes) songs.push_back(PrepareSong(folder, notes));
+  // Each size's conversion and parse run next to each other, so the noise of a shared machine hits both
+  // alike.
+  for (const SongFiles& song : songs) {
+    const std::string size = std::to_string(song.notes);
+    benchmark::RegisterBenchmark(("convert/" + size).c_str(), Measure, &song, ConvertOnce)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(("parse/" + size).c_str(), Measure, &song, ParseOnce)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  std::vector<SizeResult> results;
+  for (const SongFiles& song : songs) {
+    SizeResult result;
+    result.notes = song.notes;
+    result.bytes = song.bytes;
+    result.convert_seconds = reporter.seconds["convert/" + std::to_string(song.notes)];
+    result.parse_seconds = reporter.seconds["parse/" + std::to_string(song.notes)];
+    if (memory) {
+      const ChildMeasure convert = MeasureChild(argv[0], "convert", song.input, song.output);
+      const ChildMeasure parse = MeasureChild(argv[0], "parse", song.input, song.output);
+      result.peak_convert_kb = convert.peak_kb;
+      result.peak_parse_kb = parse.peak_kb;
+      result.fresh_convert_seconds = convert.cpu_seconds;
+      result.fresh_parse_seconds = parse.cpu_seconds;
+      if (convert.peak_kb < 0 || parse.peak_kb < 0) failed = true;
+    }
+    results.push_back(result);
+  }
+  PrintSummary(results);
+  RemoveBenchFolder(folder);
+  benchmark::Shutdown();
+  if (failed) std::fprintf(stderr, "conversion_bench: a measured operation failed\n");
+  return failed ? 1 : 0;
+}
