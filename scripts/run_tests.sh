@@ -29,7 +29,7 @@ fi
 step "Windows build, tests under Wine"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
-ctest --preset windows
+ctest --preset windows -j "$jobs"
 
 step "Both platforms write the same bytes"
 scripts/compare_platforms.sh build/debug build/windows
