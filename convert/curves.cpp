@@ -16,10 +16,10 @@ const CurveName kCurveNames[] = {
 };
 
 void ReadPoints(TrackContext& context, const Node& part, const char* kind) {
-  ForEachNode(SelectNodes(part, kind), kind, [&](const Node& point) {
+  ForEachCountedChild(part, kind, [&](const Node& point) {
     const std::int32_t tick = WrapAdd(context.part_start_tick, ReadChildInteger(point, "posTick"));
     const Node attr = RequireChild(point, "attr");
-    AddCurvePoint(context, FirstAttributeText(attr), tick, ParseInteger(Text(attr)));
+    AddCurvePoint(context, FirstAttributeText(attr), tick, ReadInteger(attr));
   });
 }
 
@@ -38,16 +38,21 @@ void ReadControllerPoints(TrackContext& context, const Node& part) {
 }
 
 void AddCurvePoint(TrackContext& context, const std::u16string& id, std::int32_t tick, std::int32_t value) {
-  context.curves[id][tick] = value;
+  context.curves[id].push_back({tick, value});
 }
 
 void WriteCurves(TrackContext& context) {
-  for (const auto& [id, curve] : context.curves) {
+  for (auto& [id, curve] : context.curves) {
     // A curve the host has no name for cannot be read back, so it is left out.
     const char* section = CurveSectionName(id);
     if (section == nullptr) continue;
     StreamPrintf(context.stream, "[%s]\n", section);
-    for (const auto& [tick, value] : curve) StreamPrintf(context.stream, "%d=%d\n", tick, value);
+    SortByTick(curve);
+    for (std::size_t i = 0; i < curve.size(); ++i) {
+      // Of the points at one tick, the last read stands.
+      if (i + 1 < curve.size() && curve[i + 1].tick == curve[i].tick) continue;
+      StreamPrintf(context.stream, "%d=%d\n", curve[i].tick, curve[i].value);
+    }
   }
 }
 

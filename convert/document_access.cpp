@@ -35,32 +35,48 @@ std::u16string ReadChildText(const Node& element, const char* name) {
 }
 
 std::int32_t ReadChildInteger(const Node& element, const char* name) {
-  return ParseInteger(ReadChildText(element, name));
+  return ReadInteger(RequireChild(element, name));
 }
 
-std::int32_t ParseInteger(const std::u16string& text) {
-  // Read on the UTF-16 text: in the 8-bit code page no other character turns
-  // into a digit, sign or blank (double-byte trail bytes start at 0x40), so the
-  // result equals strtol's on the converted text.
+namespace {
+
+// The number rule over units of either width; at(i) is 0 at the end.
+template <typename Unit, typename At>
+std::int32_t ParseUnits(At at) {
   std::size_t i = 0;
-  const std::size_t n = text.size();
-  while (i < n && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r'))) ++i;
+  const auto is = [&](char c) { return at(i) == static_cast<Unit>(c); };
+  while (is(' ') || (at(i) >= static_cast<Unit>('\t') && at(i) <= static_cast<Unit>('\r'))) ++i;
   bool negative = false;
-  if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-    negative = text[i] == u'-';
+  if (is('+') || is('-')) {
+    negative = is('-');
     ++i;
   }
   // Accumulate the magnitude, saturating just beyond the 32-bit range.
   constexpr std::int64_t kLimit = std::int64_t{1} << 32;
   std::int64_t magnitude = 0;
-  for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-    magnitude = magnitude * 10 + (text[i] - u'0');
+  for (; at(i) >= static_cast<Unit>('0') && at(i) <= static_cast<Unit>('9'); ++i) {
+    magnitude = magnitude * 10 + (at(i) - static_cast<Unit>('0'));
     if (magnitude > kLimit) magnitude = kLimit;
   }
   const std::int64_t value = negative ? -magnitude : magnitude;
   if (value > INT32_MAX) return INT32_MAX;
   if (value < INT32_MIN) return INT32_MIN;
   return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+std::int32_t ParseInteger(const std::u16string& text) {
+  // Read on the UTF-16 text: in the 8-bit code page no other character turns
+  // into a digit, sign or blank (double-byte trail bytes start at 0x40), so the
+  // result equals strtol's on the converted text. A NUL unit stops the number
+  // as the end would: it is no digit, sign or blank either.
+  return ParseUnits<char16_t>([&](std::size_t i) { return i < text.size() ? text[i] : u'\0'; });
+}
+
+std::int32_t ParseInteger(const char* utf8) {
+  const auto* units = reinterpret_cast<const unsigned char*>(utf8);
+  return ParseUnits<unsigned char>([&](std::size_t i) { return units[i]; });
 }
 
 }  // namespace quorvane

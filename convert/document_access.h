@@ -65,6 +65,18 @@ Node SelectSingleNode(const Node& node, const char* name);
 // All child elements of that name, in document order.
 NodeList SelectNodes(const Node& node, const char* name);
 
+// Calls visit(state, child) for each child element of that name, in document
+// order, without gathering them into a list first.
+using ChildVisitor = void (*)(void* state, const Node& child);
+void VisitChildren(const Node& node, const char* name, ChildVisitor visit, void* state);
+
+// VisitChildren with any callable.
+template <typename Visit>
+void ForEachChild(const Node& node, const char* name, Visit visit) {
+  VisitChildren(
+      node, name, [](void* state, const Node& child) { (*static_cast<Visit*>(state))(child); }, &visit);
+}
+
 // The node's written name, for messages.
 std::string NodeName(const Node& node);
 
@@ -73,6 +85,16 @@ std::u16string Text(const Node& node);
 
 // The value of the named attribute; abandons the conversion when it is absent.
 std::u16string GetAttribute(const Node& element, const char* name);
+
+// Which of the ASCII values the named attribute holds: its index, or -1 when
+// it holds none of them; abandons the conversion when it is absent. Spares
+// building the value where only its identity matters.
+int MatchAttribute(const Node& element, const char* name, const char* const* values, std::size_t count);
+
+template <std::size_t Count>
+int MatchAttribute(const Node& element, const char* name, const char* const (&values)[Count]) {
+  return MatchAttribute(element, name, values, Count);
+}
 
 // The value of the element's first attribute; abandons when it has none.
 std::u16string FirstAttributeText(const Node& element);
@@ -83,7 +105,11 @@ Node RequireChild(const Node& node, const char* name);
 // RequireChild, then its text.
 std::u16string ReadChildText(const Node& element, const char* name);
 
-// ReadChildText read as a decimal integer by the number rule.
+// Text(node) read as a decimal integer by the number rule, without building
+// the text where the backend can read the number straight from its own.
+std::int32_t ReadInteger(const Node& node);
+
+// RequireChild, then ReadInteger.
 std::int32_t ReadChildInteger(const Node& element, const char* name);
 
 // Calls visit(node) for each node in order; a failure inside names the node
@@ -100,8 +126,28 @@ void ForEachNode(const NodeList& nodes, const char* kind, Visit visit) {
   }
 }
 
+// ForEachChild where a failure inside names the child by name and position,
+// counted from 1, as ForEachNode does.
+template <typename Visit>
+void ForEachCountedChild(const Node& node, const char* name, Visit visit) {
+  std::size_t position = 0;
+  ForEachChild(node, name, [&](const Node& child) {
+    ++position;
+    try {
+      visit(child);
+    } catch (ConversionAbandoned& failure) {
+      failure.AddContext(std::string(name) + " " + std::to_string(position));
+      throw;
+    }
+  });
+}
+
 // The number rule: leading white space, optional sign, decimal digits up to
 // the first non-digit, none gives 0, clamped to the signed 32-bit range.
 std::int32_t ParseInteger(const std::u16string& text);
+
+// The same rule on NUL-terminated UTF-8, for backends that hold text so: no
+// byte of a multi-byte character is a digit, sign or blank.
+std::int32_t ParseInteger(const char* utf8);
 
 }  // namespace quorvane

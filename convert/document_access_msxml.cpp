@@ -263,6 +263,11 @@ NodeList SelectNodes(const Node& node, const char* name) {
   return nodes;
 }
 
+void VisitChildren(const Node& node, const char* name, ChildVisitor visit, void* state) {
+  // The same query as SelectNodes, so that both find the same children.
+  for (const Node& child : SelectNodes(node, name)) visit(state, child);
+}
+
 std::string NodeName(const Node& node) {
   if (!node) return std::string();
   // The document node has no written name; MSXML calls it "#document".
@@ -277,6 +282,8 @@ std::u16string Text(const Node& node) {
   if (!node) return std::u16string();
   return TextOf(Dom(node));
 }
+
+std::int32_t ReadInteger(const Node& node) { return ParseInteger(Text(node)); }
 
 std::u16string GetAttribute(const Node& element, const char* name) {
   ComRef<IXMLDOMElement> as_element;
@@ -296,6 +303,17 @@ std::u16string GetAttribute(const Node& element, const char* name) {
   }
   const BSTR text = V_BSTR(value.get());
   return std::u16string(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
+}
+
+int MatchAttribute(const Node& element, const char* name, const char* const* values, std::size_t count) {
+  const std::u16string value = GetAttribute(element, name);
+  for (std::size_t i = 0; i < count; ++i) {
+    const char* ascii = values[i];
+    std::size_t at = 0;
+    while (ascii[at] != '\0' && at < value.size() && value[at] == static_cast<unsigned char>(ascii[at])) ++at;
+    if (ascii[at] == '\0' && at == value.size()) return static_cast<int>(i);
+  }
+  return -1;
 }
 
 std::u16string FirstAttributeText(const Node& element) {

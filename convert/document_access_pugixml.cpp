@@ -230,12 +230,31 @@ NodeList SelectNodes(const Node& node, const char* name) {
   return list;
 }
 
+void VisitChildren(const Node& node, const char* name, ChildVisitor visit, void* state) {
+  for (pugi::xml_node child = ToXml(node).child(name); child; child = child.next_sibling(name)) {
+    visit(state, FromXml(child));
+  }
+}
+
 std::string NodeName(const Node& node) { return ToXml(node).name(); }
 
 std::u16string Text(const Node& node) {
   std::u16string text;
   AppendText(ToXml(node), &text);
   return text;
+}
+
+std::int32_t ReadInteger(const Node& node) {
+  // One plain or CDATA run, the common case, is read where it lies: trimming
+  // and blank-only runs change nothing the number rule sees.
+  const pugi::xml_node xml = ToXml(node);
+  const pugi::xml_node run = xml.first_child();
+  if (!run) return 0;
+  const pugi::xml_node_type type = run.type();
+  if ((type == pugi::node_pcdata || type == pugi::node_cdata) && !run.next_sibling()) {
+    return ParseInteger(run.value());
+  }
+  return ParseInteger(Text(node));
 }
 
 std::u16string GetAttribute(const Node& element, const char* name) {
@@ -245,6 +264,22 @@ std::u16string GetAttribute(const Node& element, const char* name) {
   std::u16string value;
   AppendUtf16(attribute.value(), std::strlen(attribute.value()), &value);
   return value;
+}
+
+int MatchAttribute(const Node& element, const char* name, const char* const* values, std::size_t count) {
+  const pugi::xml_attribute attribute = ToXml(element).attribute(name);
+  if (!attribute)
+    AbandonConversion("missing attribute " + std::string(name) + " of <" + NodeName(element) + ">");
+  // Byte equality in UTF-8 is unit equality in UTF-16 for an ASCII value.
+  // Compared here, not by strcmp: most candidates differ in the first byte.
+  const char* value = attribute.value();
+  for (std::size_t i = 0; i < count; ++i) {
+    const char* candidate = values[i];
+    std::size_t at = 0;
+    while (candidate[at] != '\0' && candidate[at] == value[at]) ++at;
+    if (candidate[at] == value[at]) return static_cast<int>(i);
+  }
+  return -1;
 }
 
 std::u16string FirstAttributeText(const Node& element) {

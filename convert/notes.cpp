@@ -19,32 +19,56 @@ struct NoteStyle {
   std::int32_t vibrato_type = 0;
 };
 
+// The attr ids a note style reads, in the order of StyleId.
+const char* const kStyleIds[] = {"accent",   "bendDep",  "bendLen", "decay",
+                                 "fallPort", "risePort", "vibType", "opening"};
+enum StyleId {
+  kAccent,
+  kBendDepth,
+  kBendLength,
+  kDecay,
+  kFallPortamento,
+  kRisePortamento,
+  kVibratoType,
+  kOpening
+};
+
 // Applies the style's attr values; the last of an id wins. Openings go to the
 // OPE curve when ImportOPE is on.
 NoteStyle ReadNoteStyle(TrackContext& context, const Node& style, std::int32_t tick) {
   NoteStyle values;
-  const NodeList attrs = SelectNodes(style, "attr");
-  for (std::size_t i = 0; i < attrs.size(); ++i) {
-    const std::u16string id = GetAttribute(attrs[i], "id");
-    const std::int32_t value = ParseInteger(Text(attrs[i]));
-    if (SameText(id, "accent")) {
-      values.accent = value;
-    } else if (SameText(id, "bendDep")) {
-      values.bend_depth = value;
-    } else if (SameText(id, "bendLen")) {
-      values.bend_length = value;
-    } else if (SameText(id, "decay")) {
-      values.decay = value;
-    } else if (SameText(id, "fallPort")) {
-      values.fall_portamento = value;
-    } else if (SameText(id, "risePort")) {
-      values.rise_portamento = value;
-    } else if (SameText(id, "vibType")) {
-      values.vibrato_type = value;
-    } else if (SameText(id, "opening") && context.settings->import_ope) {
-      AddCurvePoint(context, u"OPE", tick, value);
+  ForEachChild(style, "attr", [&](const Node& attr) {
+    const int id = MatchAttribute(attr, "id", kStyleIds);
+    const std::int32_t value = ReadInteger(attr);
+    switch (id) {
+      case kAccent:
+        values.accent = value;
+        break;
+      case kBendDepth:
+        values.bend_depth = value;
+        break;
+      case kBendLength:
+        values.bend_length = value;
+        break;
+      case kDecay:
+        values.decay = value;
+        break;
+      case kFallPortamento:
+        values.fall_portamento = value;
+        break;
+      case kRisePortamento:
+        values.rise_portamento = value;
+        break;
+      case kVibratoType:
+        values.vibrato_type = value;
+        break;
+      case kOpening:
+        if (context.settings->import_ope) AddCurvePoint(context, u"OPE", tick, value);
+        break;
+      default:
+        break;
     }
-  }
+  });
   return values;
 }
 
@@ -78,7 +102,7 @@ void WriteNoteEvent(TrackContext& context, const Node& note) {
                  static_cast<long long>(vibrato_delay));
   }
   context.note_has_vibrato.push_back(has_vibrato);
-  context.events[tick].push_back(event);
+  context.events.push_back({tick, event});
 }
 
 }  // namespace quorvane

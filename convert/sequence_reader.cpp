@@ -29,7 +29,7 @@ void AddMasterEvent(MasterEventTable& table, std::int32_t tick, std::int32_t eve
 MasterEventTable ReadMasterEvents(const Node& master) {
   MasterEventTable table;
   try {
-    ForEachNode(SelectNodes(master, "tempo"), "tempo", [&](const Node& tempo) {
+    ForEachCountedChild(master, "tempo", [&](const Node& tempo) {
       const std::int32_t tick = ReadChildInteger(tempo, "posTick");
       const std::int32_t bpm = ReadChildInteger(tempo, "bpm");
       if (bpm <= 0) AbandonConversion("a bpm of " + std::to_string(bpm) + " is no tempo");
@@ -44,7 +44,7 @@ MasterEventTable ReadMasterEvents(const Node& master) {
     std::int32_t denominator = 4;
     std::int32_t measure = 0;
     std::int32_t tick = 0;
-    ForEachNode(SelectNodes(master, "timeSig"), "timeSig", [&](const Node& signature) {
+    ForEachCountedChild(master, "timeSig", [&](const Node& signature) {
       const std::int32_t pos_mes = ReadChildInteger(signature, "posMes");
       const std::int32_t span =
           WrapMultiply(WrapMultiply(WrapSubtract(pos_mes, measure), numerator), kTicksPerWholeNote) /
@@ -71,7 +71,7 @@ MasterEventTable ReadMasterEvents(const Node& master) {
 VoiceTable ReadVoiceTable(const Node& voice_table) {
   VoiceTable voices;
   std::int32_t index = 0;
-  ForEachNode(SelectNodes(voice_table, "vVoice"), "vVoice", [&](const Node& voice) {
+  ForEachCountedChild(voice_table, "vVoice", [&](const Node& voice) {
     const std::int32_t bs = ReadChildInteger(voice, "vBS");
     const std::int32_t pc = ReadChildInteger(voice, "vPC");
     std::u16string name = ReadChildText(voice, "vVoiceName");

@@ -17,7 +17,7 @@ void WriteSingerEvent(TrackContext& context, const Node& part) {
   const std::int32_t tick = WrapAdd(context.part_start_tick, ReadChildInteger(singer, "posTick"));
   const std::int32_t event = context.next_event++;
   StreamPrintf(context.stream, "[ID#%04d]\nType=Singer\nIconHandle=h#%04d\n", event, context.next_handle++);
-  context.events[tick].push_back(event);
+  context.events.push_back({tick, event});
 }
 
 void WriteSingerHandle(TrackContext& context, const Node& part) {

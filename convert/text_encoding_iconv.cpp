@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <iterator>  // std::begin, std::end
 #include <map>
+#include <memory>  // std::unique_ptr
 #include <mutex>
 #include <string>
 
@@ -32,26 +33,44 @@ std::string IconvName(int code_page) {
   }
 }
 
+// The bytes of one UTF-16 unit in a code page; length is their count plus
+// one, 0 while the unit has not been asked for.
+struct UnitBytes {
+  unsigned char length;
+  char bytes[3];
+};
+
+// One converter per code page, opened once (iconv_open is far dearer than a
+// conversion), and what each unit became, found once (one iconv call per
+// character is far dearer than a lookup).
+struct CodePageEncoder {
+  iconv_t converter = reinterpret_cast<iconv_t>(-1);
+  std::unique_ptr<UnitBytes[]> units;  // 65536 of them, made on first use
+};
+
 // Closed when the process ends, so leak checkers see every converter returned.
-struct ConverterCache {
-  std::map<int, iconv_t> converters;
-  ~ConverterCache() {
-    for (const auto& [code_page, converter] : converters) {
-      if (converter != reinterpret_cast<iconv_t>(-1)) iconv_close(converter);
+struct EncoderCache {
+  std::mutex lock;
+  std::map<int, CodePageEncoder> encoders;
+  ~EncoderCache() {
+    for (const auto& [code_page, encoder] : encoders) {
+      if (encoder.converter != reinterpret_cast<iconv_t>(-1)) iconv_close(encoder.converter);
     }
   }
 };
 
-// One converter per code page, opened once: iconv_open is far dearer than a conversion.
-iconv_t Converter(int code_page) {
-  static std::mutex lock;
-  static ConverterCache cache;
-  std::lock_guard<std::mutex> guard(lock);
-  auto found = cache.converters.find(code_page);
-  if (found != cache.converters.end()) return found->second;
-  iconv_t converter = iconv_open(IconvName(code_page).c_str(), "UTF-16LE");
-  cache.converters.emplace(code_page, converter);
-  return converter;
+EncoderCache& Cache() {
+  static EncoderCache cache;
+  return cache;
+}
+
+// The code page's encoder; the caller holds the cache's lock.
+CodePageEncoder& EncoderFor(EncoderCache& cache, int code_page) {
+  auto found = cache.encoders.find(code_page);
+  if (found != cache.encoders.end()) return found->second;
+  CodePageEncoder& encoder = cache.encoders[code_page];
+  encoder.converter = iconv_open(IconvName(code_page).c_str(), "UTF-16LE");
+  return encoder;
 }
 
 struct Override {
@@ -96,17 +115,51 @@ bool ConvertCharacter(iconv_t converter, const char16_t* units, std::size_t coun
   return true;
 }
 
+// The bytes of one unit taken alone: the Windows override in code page 932,
+// else iconv's, else '?'.
+std::string UnitToBytes(const CodePageEncoder& encoder, int code_page, char16_t unit) {
+  if (code_page == kDefaultCodePage) {
+    if (const char* bytes = Cp932Override(unit)) return bytes;
+  }
+  std::string bytes;
+  if (encoder.converter == reinterpret_cast<iconv_t>(-1) ||
+      !ConvertCharacter(encoder.converter, &unit, 1, &bytes)) {
+    bytes = "?";
+  }
+  return bytes;
+}
+
+void AppendUnit(CodePageEncoder& encoder, int code_page, char16_t unit, std::string* out) {
+  if (!encoder.units) encoder.units.reset(new UnitBytes[0x10000]());
+  UnitBytes& entry = encoder.units[unit];
+  if (entry.length == 0) {
+    const std::string bytes = UnitToBytes(encoder, code_page, unit);
+    // A unit that takes more bytes than an entry holds is converted each time.
+    if (bytes.size() > sizeof entry.bytes) {
+      *out += bytes;
+      return;
+    }
+    bytes.copy(entry.bytes, bytes.size());
+    entry.length = static_cast<unsigned char>(bytes.size() + 1);
+  }
+  out->append(entry.bytes, entry.length - 1u);
+}
+
 }  // namespace
 
 bool IsSupportedCodePage(int code_page) {
   if (code_page == kSystemCodePage) code_page = kDefaultCodePage;
-  return Converter(code_page) != reinterpret_cast<iconv_t>(-1);
+  EncoderCache& cache = Cache();
+  std::lock_guard<std::mutex> guard(cache.lock);
+  return EncoderFor(cache, code_page).converter != reinterpret_cast<iconv_t>(-1);
 }
 
 std::string EncodeText(const std::u16string& text, int code_page) {
   if (IsAscii(text)) return std::string(text.begin(), text.end());
   if (code_page == kSystemCodePage) code_page = kDefaultCodePage;
-  iconv_t converter = Converter(code_page);
+  EncoderCache& cache = Cache();
+  std::lock_guard<std::mutex> guard(cache.lock);
+  CodePageEncoder& encoder = EncoderFor(cache, code_page);
   std::string out;
   out.reserve(text.size() * 2);
   for (std::size_t i = 0; i < text.size();) {
@@ -116,22 +169,20 @@ std::string EncodeText(const std::u16string& text, int code_page) {
       ++i;
       continue;
     }
-    if (code_page == kDefaultCodePage) {
-      if (const char* bytes = Cp932Override(unit)) {
-        out += bytes;
-        ++i;
-        continue;
-      }
-    }
     // Like Windows, an 8-bit code page takes surrogates one unit at a time, so
     // a character beyond the BMP becomes "??"; only UTF-8 keeps the pair.
     const bool pair = code_page == 65001 && unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() &&
                       text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
-    const std::size_t count = pair ? 2 : 1;
-    if (converter == reinterpret_cast<iconv_t>(-1) || !ConvertCharacter(converter, &text[i], count, &out)) {
-      out.push_back('?');
+    if (pair) {
+      if (encoder.converter == reinterpret_cast<iconv_t>(-1) ||
+          !ConvertCharacter(encoder.converter, &text[i], 2, &out)) {
+        out.push_back('?');
+      }
+      i += 2;
+      continue;
     }
-    i += count;
+    AppendUnit(encoder, code_page, unit, &out);
+    ++i;
   }
   return out;
 }

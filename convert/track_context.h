@@ -1,7 +1,8 @@
 // The state one track conversion shares with its steps: stream, numbering, event list, curves.
 #pragma once
 
-#include <cstdint>  // std::int32_t
+#include <algorithm>  // std::is_sorted, std::stable_sort
+#include <cstdint>    // std::int32_t
 #include <map>
 #include <string>
 #include <vector>
@@ -19,12 +20,23 @@ struct VoiceEntry {
 };
 using VoiceTable = std::map<std::int32_t, VoiceEntry>;
 
-// Controller id to its points, tick to value. Ids order by UTF-16 code units.
-using Curve = std::map<std::int32_t, std::int32_t>;
+// Controller id to its points in the order read; of two at one tick the later
+// wins. Ids order by UTF-16 code units. Points are appended, not kept sorted:
+// a node per point would cost more than one sort when the curve is written.
+struct CurvePoint {
+  std::int32_t tick;
+  std::int32_t value;
+};
+using Curve = std::vector<CurvePoint>;
 using CurveTable = std::map<std::u16string, Curve>;
 
-// Tick to the event numbers placed there, in order; -1 is the end marker.
-using EventList = std::map<std::int32_t, std::vector<std::int32_t>>;
+// The events in the order placed; written by tick, those at one tick in this
+// order. -1 is the end marker.
+struct PlacedEvent {
+  std::int32_t tick;
+  std::int32_t event;
+};
+using EventList = std::vector<PlacedEvent>;
 
 constexpr std::int32_t kEndOfSequence = -1;
 
@@ -53,6 +65,15 @@ inline std::int32_t WrapSubtract(std::int32_t a, std::int32_t b) {
 }
 inline std::int32_t WrapMultiply(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
+
+// Sorts by tick, keeping the order of entries at one tick.
+template <typename Entry>
+void SortByTick(std::vector<Entry>& entries) {
+  const auto earlier = [](const Entry& a, const Entry& b) { return a.tick < b.tick; };
+  if (!std::is_sorted(entries.begin(), entries.end(), earlier)) {
+    std::stable_sort(entries.begin(), entries.end(), earlier);
+  }
 }
 
 // Text from the document in the output's code page.

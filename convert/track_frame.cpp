@@ -34,17 +34,19 @@ struct StreamReleaser {
 
 void WriteEventList(TrackContext& context) {
   StreamPrintf(context.stream, "[EventList]\n");
-  for (const auto& [tick, entries] : context.events) {
-    StreamPrintf(context.stream, "%d=", tick);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      const char* separator = i == 0 ? "" : ",";
-      if (entries[i] == kEndOfSequence) {
-        StreamPrintf(context.stream, "%sEOS", separator);
-      } else {
-        StreamPrintf(context.stream, "%sID#%04d", separator, entries[i]);
-      }
+  SortByTick(context.events);
+  const EventList& events = context.events;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    // One line per tick: the first entry there opens it, the last closes it.
+    const bool first = i == 0 || events[i - 1].tick != events[i].tick;
+    if (first) StreamPrintf(context.stream, "%d=", events[i].tick);
+    const char* separator = first ? "" : ",";
+    if (events[i].event == kEndOfSequence) {
+      StreamPrintf(context.stream, "%sEOS", separator);
+    } else {
+      StreamPrintf(context.stream, "%sID#%04d", separator, events[i].event);
     }
-    StreamPrintf(context.stream, "\n");
+    if (i + 1 == events.size() || events[i + 1].tick != events[i].tick) StreamPrintf(context.stream, "\n");
   }
 }
 
@@ -56,7 +58,7 @@ void FirstPass(TrackContext& context, const NodeList& parts) {
     if (part_end > context.end_tick) context.end_tick = part_end;
     WriteSingerEvent(context, part);
     ReadControllerPoints(context, part);
-    ForEachNode(SelectNodes(part, "note"), "note", [&](const Node& note) { WriteNoteEvent(context, note); });
+    ForEachCountedChild(part, "note", [&](const Node& note) { WriteNoteEvent(context, note); });
   });
 }
 
@@ -67,7 +69,7 @@ void SecondPass(TrackContext& context, const NodeList& parts) {
   ForEachNode(parts, "musicalPart", [&](const Node& part) {
     WriteSingerHandle(context, part);
     std::u16string carried;
-    ForEachNode(SelectNodes(part, "note"), "note", [&](const Node& note) {
+    ForEachCountedChild(part, "note", [&](const Node& note) {
       WriteLyricHandle(context, note, carried);
       if (context.note_has_vibrato[note_index++]) {
         WriteVibratoHandle(context, RequireChild(note, "noteStyle"), ReadChildInteger(note, "durTick"));
@@ -111,13 +113,13 @@ bool ConvertTrack(const Node& track, OutputFile* file, const VoiceTable& voices,
   StreamPrintf(context.stream, "[Master]\nPreMeasure=%d\n", pre_measure);
 
   WriteSingerEvent(context, Node());
-  context.events[0].push_back(0);
+  context.events.push_back({0, 0});
   context.end_tick = 0;
   context.next_event = 1;
   context.next_handle = 1;
 
   FirstPass(context, parts);
-  context.events[context.end_tick].push_back(kEndOfSequence);
+  context.events.push_back({context.end_tick, kEndOfSequence});
   WriteEventList(context);
   SecondPass(context, parts);
   WriteCurves(context);

@@ -52,7 +52,7 @@ std::int64_t ReadVibratoDelay(const Node& note_style, std::int32_t dur_tick) {
   const Node position = SelectSingleNode(point, "posNrm");
   if (!position) return -1;
   // Exact in 64 bits: long notes would overflow 32-bit arithmetic.
-  const std::int64_t product = std::int64_t{ParseInteger(Text(position))} * dur_tick;
+  const std::int64_t product = std::int64_t{ReadInteger(position)} * dur_tick;
   const std::int64_t delay = (product + 32767) / 65536;
   return delay < 0 ? -1 : delay;
 }
@@ -60,29 +60,31 @@ std::int64_t ReadVibratoDelay(const Node& note_style, std::int32_t dur_tick) {
 void WriteVibratoHandle(TrackContext& context, const Node& note_style, std::int32_t dur_tick) {
   std::int32_t length = 0;
   std::int32_t type = 0;
-  for (const Node& attr : SelectNodes(note_style, "attr")) {
-    const std::u16string id = GetAttribute(attr, "id");
-    if (SameText(id, "vibLen")) {
-      length = WrapAdd(WrapMultiply(dur_tick, ParseInteger(Text(attr))), 50) / 100;
-    } else if (SameText(id, "vibType")) {
-      type = ParseInteger(Text(attr));
+  ForEachChild(note_style, "attr", [&](const Node& attr) {
+    const char* const ids[] = {"vibLen", "vibType"};
+    const int id = MatchAttribute(attr, "id", ids);
+    if (id == 0) {
+      length = WrapAdd(WrapMultiply(dur_tick, ReadInteger(attr)), 50) / 100;
+    } else if (id == 1) {
+      type = ReadInteger(attr);
     }
-  }
+  });
   if (type < 1 || type > 16) {
     AbandonConversion("vibrato type " + std::to_string(type) + " is not one of the 16 vibrato types");
   }
 
   VibratoCurve depth;
   VibratoCurve rate;
-  for (const Node& sequence : SelectNodes(note_style, "seqAttr")) {
-    const std::u16string id = GetAttribute(sequence, "id");
-    VibratoCurve* curve = SameText(id, "vibDep") ? &depth : SameText(id, "vibRate") ? &rate : nullptr;
-    if (curve == nullptr) continue;
-    for (const Node& point : SelectNodes(sequence, "elem")) {
+  ForEachChild(note_style, "seqAttr", [&](const Node& sequence) {
+    const char* const ids[] = {"vibDep", "vibRate"};
+    const int id = MatchAttribute(sequence, "id", ids);
+    VibratoCurve* curve = id == 0 ? &depth : id == 1 ? &rate : nullptr;
+    if (curve == nullptr) return;
+    ForEachChild(sequence, "elem", [&](const Node& point) {
       const double position = ReadChildInteger(point, "posNrm") * kPositionUnit;
       (*curve)[position] = ReadChildInteger(point, "elv");
-    }
-  }
+    });
+  });
   if (depth.empty()) AbandonConversion("the vibrato has no vibDep point");
   if (rate.empty()) AbandonConversion("the vibrato has no vibRate point");
 

@@ -45,6 +45,45 @@ TEST(DocumentAccess, NumberRule) {
   }
 }
 
+TEST(DocumentAccess, NumberOfAnElementReadsItsText) {
+  // However the element's text is made up, the number is the number rule on Text.
+  const struct {
+    const char* content;
+    std::int32_t value;
+  } cases[] = {
+      {"480", 480},
+      {" -12 ", -12},
+      {"<![CDATA[ 7]]>", 7},
+      {"<![CDATA[]]>", 0},
+      {"", 0},
+      {"\t\n", 0},
+      {" <x>5</x>", 5},
+      {"1<x>2</x>", 12},
+      {"<x/>3", 3},
+      {"<x> </x>6", 6},
+      {"<!-- c -->9", 9},
+      {"<?p x?>-8", -8},
+      {"+<![CDATA[4]]>", 4},
+      {"-<![CDATA[ 3]]>", 0},
+      {"&#x31;2", 12},
+      {"7 8", 7},
+      {"99999999999", 2147483647},
+      {"\xe3\x80\x80"
+       "1",
+       0},
+      {"\xef\xbc\x91", 0},
+  };
+  for (const auto& c : cases) {
+    LoadedDocument loaded(std::string("<r><n>") + c.content + "</n></r>");
+    ASSERT_NE(loaded.document, nullptr) << c.content << ": " << loaded.reason;
+    const Node r = SelectSingleNode(DocumentNode(loaded.document), "r");
+    const Node n = RequireChild(r, "n");
+    EXPECT_EQ(ParseInteger(Text(n)), c.value) << c.content;
+    EXPECT_EQ(ReadInteger(n), c.value) << c.content;
+    EXPECT_EQ(ReadChildInteger(r, "n"), c.value) << c.content;
+  }
+}
+
 TEST(DocumentAccess, ChildrenMatchByWrittenNameOnly) {
   for (const char* root : {"<r>", "<r xmlns=\"http://example.com/seq/\">"}) {
     LoadedDocument loaded(std::string(root) +

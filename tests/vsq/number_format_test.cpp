@@ -2,6 +2,7 @@
 // does.
 #include <gtest/gtest.h>
 
+#include <cstdio>  // std::snprintf
 #include <string>
 
 #include "vsq/metatext_stream.h"
@@ -37,6 +38,28 @@ TEST(NumberFormat, VibratoPositionsRoundTiesToEven) {
   for (const auto& c : cases) {
     EXPECT_EQ(Printed(c.pos_nrm / 65536.0), c.text) << "posNrm " << c.pos_nrm;
   }
+}
+
+TEST(NumberFormat, SixDecimalsAsPrintfGivesThem) {
+  // Fractions of 65536 are formatted without printf; every other value by it.
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {-1 / 65536.0, "-0.000015"},
+      {-0.0, "-0.000000"},
+      {2147483647 / 65536.0, "32767.999985"},
+      {-2147483647.0 / 65536.0 - 1 / 65536.0, "-32768.000000"},
+      {3.5 / 65536.0, "0.000053"},
+      {0.1, "0.100000"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Printed(c.value), c.text) << c.value;
+  }
+  // Far beyond the fractions: printf's own digits, whatever they are.
+  char expected[400];
+  std::snprintf(expected, sizeof expected, "%0.6lf", 1e300);
+  EXPECT_EQ(Printed(1e300), expected);
 }
 
 }  // namespace
