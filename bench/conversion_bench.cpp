@@ -14,6 +14,7 @@
 #include <cstdlib>  // std::atoi
 #include <cstring>
 #include <map>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,13 @@ void Measure(benchmark::State& state, const SongFiles* song, bool (*operation)(c
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * song->bytes));
   state.counters["notes"] = song->notes;
+}
+
+// The bare floor: pugixml alone, with its default options and none of the checks
+// that make the native DOM refuse what the platform DOM refuses.
+bool ParseWithPugixmlOnce(const SongFiles& song) {
+  pugi::xml_document document;
+  return static_cast<bool>(document.load_file(song.input.c_str()));
 }
 
 std::vector<int> ParseSizes(const char* list) {
@@ -118,6 +126,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("parse/" + size).c_str(), Measure, &song, ParseOnce)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+    benchmark::RegisterBenchmark(("pugixml/" + size).c_str(), Measure, &song, ParseWithPugixmlOnce)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
   }
   SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -141,6 +152,16 @@ int main(int argc, char** argv) {
     results.push_back(result);
   }
   PrintSummary(results);
+  std::printf(
+      "\n| notes | pugixml alone ms | convert / pugixml alone | document load / pugixml alone "
+      "|\n|---:|---:|---:|---:|\n");
+  for (const SizeResult& r : results) {
+    const double bare = reporter.seconds["pugixml/" + std::to_string(r.notes)];
+    if (bare > 0) {
+      std::printf("| %d | %.1f | %.2f | %.2f |\n", r.notes, bare * 1e3, r.convert_seconds / bare,
+                  r.parse_seconds / bare);
+    }
+  }
   RemoveBenchFolder(folder);
   benchmark::Shutdown();
   if (failed) std::fprintf(stderr, "conversion_bench: a measured operation failed\n");

@@ -117,26 +117,27 @@ void AppendText(pugi::xml_node node, std::u16string* out) {
 // that both platforms answer alike.
 constexpr int kMaxElementDepth = 257;
 
-bool DeeperThan(pugi::xml_node root, int limit) {
-  int depth = 1;  // of node, the root element being 1
-  pugi::xml_node node = root.first_child();
-  while (node) {
-    if (node.type() == pugi::node_element) {
-      if (depth > limit) return true;
-      if (node.first_child()) {
-        node = node.first_child();
-        ++depth;
-        continue;
-      }
-    }
-    while (!node.next_sibling()) {
-      node = node.parent();
-      --depth;
-      if (node == root) return false;
-    }
-    node = node.next_sibling();
+// pugixml's own walk is the cheapest way over every node; it stops at the
+// first element deeper than the limit.
+class DepthCheck : public pugi::xml_tree_walker {
+ public:
+  explicit DepthCheck(int limit) : limit_(limit) {}
+  bool for_each(pugi::xml_node& node) override {
+    // depth() counts from 0 for the root element; ours counts from 1.
+    if (depth() >= limit_ && node.type() == pugi::node_element) deeper_ = true;
+    return !deeper_;
   }
-  return false;
+  bool deeper() const { return deeper_; }
+
+ private:
+  int limit_;
+  bool deeper_ = false;
+};
+
+bool DeeperThan(pugi::xml_document& document, int limit) {
+  DepthCheck check(limit);
+  document.traverse(check);
+  return check.deeper();
 }
 
 SequenceDocument* Finish(SequenceDocument* document, const pugi::xml_parse_result& result,

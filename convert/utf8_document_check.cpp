@@ -2,7 +2,8 @@
 #include "convert/utf8_document_check.h"
 
 #include <cctype>   // std::tolower
-#include <cstdint>  // std::uint32_t
+#include <cstdint>  // std::uint32_t, std::uint64_t
+#include <cstring>  // std::memcpy
 
 namespace quorvane {
 namespace {
@@ -15,6 +16,17 @@ bool Fail(std::string* reason, const std::string& what) {
 bool Fail(std::string* reason, const std::string& what, std::size_t offset) {
   return Fail(reason, what + " at byte offset " + std::to_string(offset));
 }
+
+// ASCII that XML allows: tab, line feed, carriage return and 0x20 to 0x7F.
+struct PlainAsciiTable {
+  bool plain[256] = {};
+  constexpr PlainAsciiTable() {
+    for (int c = 0x20; c < 0x80; ++c) plain[c] = true;
+    plain[0x09] = plain[0x0A] = plain[0x0D] = true;
+  }
+  constexpr bool operator[](unsigned char c) const { return plain[c]; }
+};
+constexpr PlainAsciiTable kPlainAscii;
 
 bool IsXmlCharacter(std::uint32_t code) {
   if (code < 0x20) return code == 0x09 || code == 0x0A || code == 0x0D;
@@ -55,6 +67,16 @@ bool CheckDocumentBytes(const unsigned char* bytes, std::size_t size, std::strin
     return Fail(reason, "the declared encoding " + encoding + " is not supported");
   }
   while (i < size) {
+    // Plain ASCII text is the bulk of a document: skip it eight bytes at a time
+    // (no byte below 0x20 and none from 0x80 on), then byte by byte.
+    while (size - i >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + i, 8);
+      if (((word - 0x2020202020202020ull) | word) & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    while (i < size && kPlainAscii[bytes[i]]) ++i;
+    if (i == size) break;
     const unsigned char c = bytes[i];
     if (c < 0x80) {
       if (!IsXmlCharacter(c)) return Fail(reason, "a control character XML does not allow", i);
