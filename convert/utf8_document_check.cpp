@@ -67,12 +67,19 @@ bool CheckDocumentBytes(const unsigned char* bytes, std::size_t size, std::strin
     return Fail(reason, "the declared encoding " + encoding + " is not supported");
   }
   while (i < size) {
-    // Plain ASCII text is the bulk of a document: skip it eight bytes at a time
-    // (no byte below 0x20 and none from 0x80 on), then byte by byte.
+    // Plain ASCII text is the bulk of a document: take it eight bytes at a
+    // time, looking closer only at words that hold a byte below 0x20 (line
+    // ends and tabs, mostly); a byte from 0x80 on is decoded below.
     while (size - i >= 8) {
       std::uint64_t word;
       std::memcpy(&word, bytes + i, 8);
-      if (((word - 0x2020202020202020ull) | word) & 0x8080808080808080ull) break;
+      if (word & 0x8080808080808080ull) break;
+      if ((word - 0x2020202020202020ull) & 0x8080808080808080ull) {
+        for (std::size_t k = 0; k < 8; ++k) {
+          if (!kPlainAscii[bytes[i + k]])
+            return Fail(reason, "a control character XML does not allow", i + k);
+        }
+      }
       i += 8;
     }
     while (i < size && kPlainAscii[bytes[i]]) ++i;
