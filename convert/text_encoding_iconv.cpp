@@ -2,8 +2,7 @@
 #include <iconv.h>
 
 #include <algorithm>  // std::lower_bound
-#include <cerrno>
-#include <iterator>  // std::begin, std::end
+#include <iterator>   // std::begin, std::end
 #include <map>
 #include <memory>  // std::unique_ptr
 #include <mutex>
@@ -16,21 +15,9 @@ namespace {
 
 constexpr int kDefaultCodePage = 932;
 
+// glibc names the Windows code pages "CP" and their number; 65001 is UTF-8.
 std::string IconvName(int code_page) {
-  switch (code_page) {
-    case 932:
-      return "CP932";
-    case 936:
-      return "CP936";
-    case 949:
-      return "CP949";
-    case 950:
-      return "CP950";
-    case 65001:
-      return "UTF-8";
-    default:
-      return "CP" + std::to_string(code_page);
-  }
+  return code_page == 65001 ? "UTF-8" : "CP" + std::to_string(code_page);
 }
 
 // The bytes of one UTF-16 unit in a code page; length is their count plus
