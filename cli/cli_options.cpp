@@ -82,7 +82,7 @@ std::string DefaultOutputPath(const std::string& input) {
 
 int RunVsqx2Vsq(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   Options options;
-  options.settings.code_page = 932;
+  options.settings.code_page = kDefaultCodePage;
   bool only_inputs = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];

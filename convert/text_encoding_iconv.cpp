@@ -13,8 +13,6 @@
 namespace quorvane {
 namespace {
 
-constexpr int kDefaultCodePage = 932;
-
 // glibc names the Windows code pages "CP" and their number; 65001 is UTF-8.
 std::string IconvName(int code_page) {
   return code_page == 65001 ? "UTF-8" : "CP" + std::to_string(code_page);
