@@ -1,10 +1,11 @@
 // Document access natively, over pugixml: names as written, text as the platform DOM gives it.
 #include <cstdio>   // std::fopen
-#include <cstring>  // std::strlen
+#include <cstring>  // std::strlen, std::memmove
 #include <pugixml.hpp>
 
 #include "convert/document_access.h"
-#include "convert/utf8_document_check.h"
+#include "convert/pugixml_tree_adjust.h"
+#include "convert/xml_document_check.h"
 
 namespace quorvane {
 
@@ -113,35 +114,28 @@ void AppendText(pugi::xml_node node, std::u16string* out) {
   out->erase(start, begin - start);
 }
 
-// The platform DOM refuses documents nested deeper than this; so do we, so
-// that both platforms answer alike.
-constexpr int kMaxElementDepth = 257;
+// A text element holding only white space keeps it, as the platform DOM does.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
 
-// pugixml's own walk is the cheapest way over every node; it stops at the
-// first element deeper than the limit.
-class DepthCheck : public pugi::xml_tree_walker {
- public:
-  explicit DepthCheck(int limit) : limit_(limit) {}
-  bool for_each(pugi::xml_node& node) override {
-    // depth() counts from 0 for the root element; ours counts from 1.
-    if (depth() >= limit_ && node.type() == pugi::node_element) deeper_ = true;
-    return !deeper_;
+// Parses checked text: `owned` (from pugixml's allocator) in place, else a
+// copy of `bytes`. Then the tree is adjusted where the check found a need.
+SequenceDocument* Parse(const DocumentText& text, const void* bytes, void* owned, std::string* reason) {
+  auto* document = new SequenceDocument();
+  const unsigned options = text.preserves_space ? PreservingParseOptions(kParseOptions) : kParseOptions;
+  pugi::xml_parse_result result;
+  if (text.converted) {
+    result = document->dom.load_buffer(text.utf8.data(), text.utf8.size(), options, pugi::encoding_utf8);
+  } else if (owned != nullptr) {
+    // Past a byte-order mark, moved down: pugixml frees the buffer by its start.
+    if (text.begin > 0) std::memmove(owned, static_cast<char*>(owned) + text.begin, text.end - text.begin);
+    result =
+        document->dom.load_buffer_inplace_own(owned, text.end - text.begin, options, pugi::encoding_utf8);
+    owned = nullptr;
+  } else {
+    result = document->dom.load_buffer(static_cast<const char*>(bytes) + text.begin, text.end - text.begin,
+                                       options, pugi::encoding_utf8);
   }
-  bool deeper() const { return deeper_; }
-
- private:
-  int limit_;
-  bool deeper_ = false;
-};
-
-bool DeeperThan(pugi::xml_document& document, int limit) {
-  DepthCheck check(limit);
-  document.traverse(check);
-  return check.deeper();
-}
-
-SequenceDocument* Finish(SequenceDocument* document, const pugi::xml_parse_result& result,
-                         std::string* reason) {
+  if (owned != nullptr) pugi::get_memory_deallocation_function()(owned);
   if (!result) {
     if (reason != nullptr) {
       *reason = std::string("not a well-formed XML document: ") + result.description() + " at byte offset " +
@@ -150,27 +144,10 @@ SequenceDocument* Finish(SequenceDocument* document, const pugi::xml_parse_resul
     delete document;
     return nullptr;
   }
-  if (DeeperThan(document->dom, kMaxElementDepth)) {
-    if (reason != nullptr) {
-      *reason = "not a well-formed XML document: elements nested deeper than " +
-                std::to_string(kMaxElementDepth) + " levels";
-    }
-    delete document;
-    return nullptr;
-  }
-  // A document may not pull in anything from outside itself.
-  for (pugi::xml_node child = document->dom.first_child(); child; child = child.next_sibling()) {
-    if (child.type() == pugi::node_doctype) {
-      if (reason != nullptr) *reason = "the document carries a DOCTYPE, which is refused";
-      delete document;
-      return nullptr;
-    }
-  }
+  if (text.preserves_space) KeepPreservedText(document->dom);
+  if (text.namespace_first > 0) PutNamespaceDeclarationsLast(document->dom, text.namespace_first);
   return document;
 }
-
-// A text element holding only white space keeps it, as the platform DOM does.
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata_single;
 
 }  // namespace
 
@@ -199,22 +176,18 @@ SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason) {
     if (reason != nullptr) *reason = "cannot read the document";
     return nullptr;
   }
-  if (!CheckDocumentBytes(static_cast<const unsigned char*>(bytes), size, reason)) {
+  DocumentText text;
+  if (!PrepareDocumentText(static_cast<const unsigned char*>(bytes), size, &text, reason)) {
     pugi::get_memory_deallocation_function()(bytes);
     return nullptr;
   }
-  auto* document = new SequenceDocument();
-  const pugi::xml_parse_result result =
-      document->dom.load_buffer_inplace_own(bytes, size, kParseOptions, pugi::encoding_auto);
-  return Finish(document, result, reason);
+  return Parse(text, nullptr, bytes, reason);
 }
 
 SequenceDocument* LoadSequenceDocumentFromMemory(const void* bytes, std::size_t size, std::string* reason) {
-  if (!CheckDocumentBytes(static_cast<const unsigned char*>(bytes), size, reason)) return nullptr;
-  auto* document = new SequenceDocument();
-  const pugi::xml_parse_result result =
-      document->dom.load_buffer(bytes, size, kParseOptions, pugi::encoding_auto);
-  return Finish(document, result, reason);
+  DocumentText text;
+  if (!PrepareDocumentText(static_cast<const unsigned char*>(bytes), size, &text, reason)) return nullptr;
+  return Parse(text, bytes, nullptr, reason);
 }
 
 void ReleaseSequenceDocument(SequenceDocument* document) { delete document; }

@@ -1,0 +1,97 @@
+// Adjustments to a freshly parsed tree: text under xml:space="preserve", namespace declarations.
+#include "convert/pugixml_tree_adjust.h"
+
+#include <cstring>  // std::strcmp, std::strncmp
+#include <vector>
+
+namespace quorvane {
+namespace {
+
+bool IsBlank(const char* text) {
+  for (; *text != '\0'; ++text) {
+    if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r') return false;
+  }
+  return true;
+}
+
+bool DeclaresNamespace(const char* name) {
+  return std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':');
+}
+
+}  // namespace
+
+unsigned PreservingParseOptions(unsigned options) {
+  return (options & ~pugi::parse_ws_pcdata_single) | pugi::parse_ws_pcdata;
+}
+
+void KeepPreservedText(pugi::xml_document& document) {
+  // Whether each open element preserves space, innermost last: "preserve"
+  // starts it, "default" ends it, any other value inherits it.
+  std::vector<bool> preserving;
+  // The node after `node` once its subtree is done, closing elements on the way up.
+  const auto after = [&](pugi::xml_node node) {
+    while (!node.next_sibling()) {
+      node = node.parent();
+      if (node == document) return pugi::xml_node();
+      preserving.pop_back();
+    }
+    return node.next_sibling();
+  };
+  pugi::xml_node node = document.first_child();
+  while (node) {
+    const bool scope = !preserving.empty() && preserving.back();
+    if (node.type() == pugi::node_element && node.first_child()) {
+      bool keeps = scope;
+      const pugi::xml_attribute space = node.attribute("xml:space");
+      if (space && std::strcmp(space.value(), "preserve") == 0) keeps = true;
+      if (space && std::strcmp(space.value(), "default") == 0) keeps = false;
+      preserving.push_back(keeps);
+      node = node.first_child();
+      continue;
+    }
+    pugi::xml_node parent = node.parent();
+    const bool alone = node == parent.first_child() && node == parent.last_child();
+    if (node.type() == pugi::node_pcdata && (scope || (!alone && IsBlank(node.value())))) {
+      if (scope) parent.insert_child_before(pugi::node_cdata, node).set_value(node.value());
+      const pugi::xml_node next = after(node);
+      parent.remove_child(node);
+      node = next;
+      continue;
+    }
+    node = after(node);
+  }
+}
+
+void PutNamespaceDeclarationsLast(pugi::xml_document& document, std::size_t elements) {
+  std::vector<pugi::xml_attribute> declarations;
+  for (pugi::xml_node node = document.first_child(); node && elements > 0;) {
+    const pugi::xml_attribute first = node.first_attribute();
+    if (node.type() == pugi::node_element && first && DeclaresNamespace(first.name())) {
+      --elements;
+      declarations.clear();
+      bool plain = false;
+      for (pugi::xml_attribute attribute = first; attribute; attribute = attribute.next_attribute()) {
+        if (DeclaresNamespace(attribute.name())) {
+          declarations.push_back(attribute);
+        } else {
+          plain = true;
+        }
+      }
+      const bool unreadable_first = !plain && first.name()[5] == '\0';
+      for (const pugi::xml_attribute& declaration : declarations) {
+        if (plain) node.append_copy(declaration);
+        if (plain || unreadable_first) node.remove_attribute(declaration);
+      }
+    }
+    // Document order, elements only.
+    if (node.first_child()) {
+      node = node.first_child();
+    } else {
+      while (node != document && !node.next_sibling()) node = node.parent();
+      if (node == document) break;
+      node = node.next_sibling();
+    }
+  }
+}
+
+}  // namespace quorvane

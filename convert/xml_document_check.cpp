@@ -1,0 +1,639 @@
+// The native load's gatekeeper: decoding, well-formedness and the limits of the platform DOM, checked in
+// passes over the bytes that stop at the first fault.
+#include "convert/xml_document_check.h"
+
+#include <cstdint>  // std::uint32_t, std::uint64_t
+#include <cstring>  // std::memcpy, std::memcmp
+#include <utility>  // std::pair
+#include <vector>
+
+namespace quorvane {
+namespace {
+
+bool Fail(std::string* reason, const std::string& what) {
+  if (reason != nullptr) *reason = "not a well-formed XML document: " + what;
+  return false;
+}
+
+bool Fail(std::string* reason, const std::string& what, std::size_t offset) {
+  return Fail(reason, what + " at byte offset " + std::to_string(offset));
+}
+
+bool IsXmlCharacter(std::uint32_t code) {
+  if (code < 0x20) return code == 0x09 || code == 0x0A || code == 0x0D;
+  if (code >= 0xD800 && code <= 0xDFFF) return false;
+  return code != 0xFFFE && code != 0xFFFF && code <= 0x10FFFF;
+}
+
+void AppendUtf8(std::uint32_t code, std::string* out) {
+  if (code < 0x80) {
+    out->push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (code >> 6)));
+    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else if (code < 0x10000) {
+    out->push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xF0 | (code >> 18)));
+    out->push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+}
+
+// Decodes one UTF-8 character at s[i] (well-formedness is checked elsewhere;
+// a broken sequence reads as U+FFFD here) and says how many bytes it took.
+std::uint32_t DecodeUtf8(const unsigned char* s, std::size_t size, std::size_t i, std::size_t* taken) {
+  const unsigned char c = s[i];
+  std::size_t extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+  if (size - i <= extra) extra = 0;
+  std::uint32_t code = extra == 0 ? c : extra == 1 ? c & 0x1F : extra == 2 ? c & 0x0F : c & 0x07;
+  for (std::size_t k = 1; k <= extra; ++k) code = (code << 6) | (s[i + k] & 0x3F);
+  *taken = extra + 1;
+  return (c >= 0x80 && extra == 0) ? 0xFFFD : code;
+}
+
+// ---- Decoding -------------------------------------------------------------
+
+// windows-1252 from 0x80 to 0x9F, as the platform decodes it: the five unused
+// bytes stand for the C1 controls of the same number.
+constexpr std::uint16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+enum class Encoding { kUtf8, kLatin1, kWindows1252, kAscii, kUtf16 };
+
+std::string Lower(const std::string& text) {
+  std::string lower = text;
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+// The encodings the platform DOM reads, by the names it knows them under.
+bool EncodingNamed(const std::string& name, bool utf16_bytes, bool big_endian, Encoding* encoding) {
+  const std::string lower = Lower(name);
+  if (utf16_bytes) {
+    // A UTF-16 document may call itself UTF-16 (of its own byte order) or UTF-8.
+    *encoding = Encoding::kUtf16;
+    return lower == "utf-16" || lower == "utf16" || lower == "utf-8" || lower == "utf8" ||
+           lower == (big_endian ? "utf-16be" : "utf-16le");
+  }
+  if (lower == "utf-8" || lower == "utf8") {
+    *encoding = Encoding::kUtf8;
+  } else if (lower == "iso-8859-1" || lower == "iso-latin-1") {
+    *encoding = Encoding::kLatin1;
+  } else if (lower == "windows-1252") {
+    *encoding = Encoding::kWindows1252;
+  } else if (lower == "us-ascii" || lower == "ascii") {
+    *encoding = Encoding::kAscii;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void DecodeSingleByte(const unsigned char* s, std::size_t size, Encoding encoding, std::string* out) {
+  out->reserve(size + size / 8);
+  for (std::size_t i = 0; i < size; ++i) {
+    const unsigned char c = s[i];
+    if (c < 0x80) {
+      out->push_back(static_cast<char>(c));
+    } else {
+      AppendUtf8(encoding == Encoding::kWindows1252 && c < 0xA0 ? kWindows1252High[c - 0x80] : c, out);
+    }
+  }
+}
+
+bool DecodeUtf16(const unsigned char* s, std::size_t size, bool big_endian, std::string* out,
+                 std::string* reason) {
+  out->reserve(size / 2 + size / 8);
+  // An odd last byte is no character; the platform DOM ignores it.
+  const auto unit = [&](std::size_t i) -> std::uint32_t {
+    return big_endian ? (s[i] << 8) | s[i + 1] : (s[i + 1] << 8) | s[i];
+  };
+  for (std::size_t i = 0; i + 1 < size; i += 2) {
+    std::uint32_t code = unit(i);
+    if (code >= 0xD800 && code <= 0xDBFF && i + 3 < size && unit(i + 2) >= 0xDC00 && unit(i + 2) <= 0xDFFF) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+      i += 2;
+    } else if (code >= 0xD800 && code <= 0xDFFF) {
+      return Fail(reason, "a lone surrogate in UTF-16", i);
+    }
+    AppendUtf8(code, out);
+  }
+  return true;
+}
+
+// ---- Characters -----------------------------------------------------------
+
+// ASCII that XML allows: tab, line feed, carriage return and 0x20 to 0x7F.
+struct PlainAsciiTable {
+  bool plain[256] = {};
+  constexpr PlainAsciiTable() {
+    for (int c = 0x20; c < 0x80; ++c) plain[c] = true;
+    plain[0x09] = plain[0x0A] = plain[0x0D] = true;
+  }
+  constexpr bool operator[](unsigned char c) const { return plain[c]; }
+};
+constexpr PlainAsciiTable kPlainAscii;
+
+// Well-formed UTF-8 holding only characters XML allows.
+bool CheckCharacters(const unsigned char* bytes, std::size_t size, bool ascii_only, std::string* reason) {
+  std::size_t i = 0;
+  while (i < size) {
+    // Plain ASCII text is the bulk of a document: take it eight bytes at a
+    // time, looking closer only at words that hold a byte below 0x20 (line
+    // ends and tabs, mostly); a byte from 0x80 on is decoded below.
+    while (size - i >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + i, 8);
+      if (word & 0x8080808080808080ull) break;
+      if ((word - 0x2020202020202020ull) & 0x8080808080808080ull) {
+        for (std::size_t k = 0; k < 8; ++k) {
+          if (!kPlainAscii[bytes[i + k]])
+            return Fail(reason, "a control character XML does not allow", i + k);
+        }
+      }
+      i += 8;
+    }
+    while (i < size && kPlainAscii[bytes[i]]) ++i;
+    if (i == size) break;
+    const unsigned char c = bytes[i];
+    if (c < 0x80) return Fail(reason, "a control character XML does not allow", i);
+    if (ascii_only) return Fail(reason, "a byte that is not US-ASCII", i);
+    std::size_t extra = 0;
+    std::uint32_t code = 0;
+    std::uint32_t least = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+      extra = 1, code = c & 0x1F, least = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      extra = 2, code = c & 0x0F, least = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      extra = 3, code = c & 0x07, least = 0x10000;
+    } else {
+      return Fail(reason, "bytes that are not UTF-8", i);
+    }
+    if (size - i <= extra) return Fail(reason, "bytes that are not UTF-8", i);
+    for (std::size_t k = 1; k <= extra; ++k) {
+      if ((bytes[i + k] & 0xC0) != 0x80) return Fail(reason, "bytes that are not UTF-8", i);
+      code = (code << 6) | (bytes[i + k] & 0x3F);
+    }
+    if (code < least) return Fail(reason, "bytes that are not UTF-8", i);
+    if (!IsXmlCharacter(code)) return Fail(reason, "a character XML does not allow", i);
+    i += extra + 1;
+  }
+  return true;
+}
+
+// ---- Markup ---------------------------------------------------------------
+
+bool IsSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool IsNameStart(std::uint32_t c) {
+  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+  return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+         (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || c == 0x200C || c == 0x200D ||
+         (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+         (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool IsNameCharacter(std::uint32_t c) {
+  if (c < 0x80) return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+  return IsNameStart(c) || c == 0xB7 || (c >= 0x300 && c <= 0x36F) || c == 0x203F || c == 0x2040;
+}
+
+// Bytes that end a run of character data: markup, references, a possible "]]>",
+// and the end of the buffer's NUL.
+struct ContentStopTable {
+  bool stop[256] = {};
+  constexpr ContentStopTable() { stop['<'] = stop['&'] = stop[']'] = stop[0] = true; }
+};
+constexpr ContentStopTable kContentStop;
+
+class Scanner {
+ public:
+  Scanner(const unsigned char* s, std::size_t size, DocumentText* text, std::string* reason)
+      : s_(s), size_(size), text_(text), reason_(reason) {}
+
+  // Checks the text from `from` (just past the XML declaration) to its end;
+  // *end becomes where the document ends (a NUL after the root stops it).
+  bool Document(std::size_t from, std::size_t* end) {
+    i_ = from;
+    bool root_seen = false;
+    for (;;) {
+      while (i_ < size_ && IsSpace(s_[i_])) ++i_;
+      if (i_ == size_ || (root_seen && s_[i_] == 0)) break;
+      if (s_[i_] != '<') {
+        return Fail(reason_, root_seen ? "text after the root element" : "text before the root element", i_);
+      }
+      if (Starts("<!--")) {
+        if (!Comment()) return false;
+      } else if (Starts("<?")) {
+        if (!ProcessingInstruction()) return false;
+      } else if (Starts("<!DOCTYPE")) {
+        if (reason_ != nullptr) *reason_ = "the document carries a DOCTYPE, which is refused";
+        return false;
+      } else if (root_seen) {
+        return Fail(reason_, "markup after the root element", i_);
+      } else {
+        if (!Element()) return false;
+        root_seen = true;
+      }
+    }
+    if (!root_seen) return Fail(reason_, "no root element", i_);
+    *end = i_;
+    return true;
+  }
+
+ private:
+  bool Starts(const char* literal) const {
+    const std::size_t length = std::strlen(literal);
+    return size_ - i_ >= length && std::memcmp(s_ + i_, literal, length) == 0;
+  }
+
+  bool Truncated() { return Fail(reason_, "the document ends inside markup", size_); }
+
+  // A Name at i_; false when none starts there.
+  bool Name(std::size_t* length) {
+    const std::size_t start = i_;
+    std::size_t taken = 0;
+    if (i_ == size_ || !IsNameStart(DecodeUtf8(s_, size_, i_, &taken))) return false;
+    i_ += taken;
+    while (i_ < size_) {
+      if (s_[i_] < 0x80) {
+        if (!IsNameCharacter(s_[i_])) break;
+        ++i_;
+      } else {
+        if (!IsNameCharacter(DecodeUtf8(s_, size_, i_, &taken))) break;
+        i_ += taken;
+      }
+    }
+    *length = i_ - start;
+    return true;
+  }
+
+  bool SkipSpace() {
+    const std::size_t start = i_;
+    while (i_ < size_ && IsSpace(s_[i_])) ++i_;
+    return i_ > start;
+  }
+
+  bool Comment() {
+    const std::size_t start = i_;
+    i_ += 4;
+    for (;;) {
+      const void* dash = std::memchr(s_ + i_, '-', size_ - i_);
+      if (dash == nullptr) return Truncated();
+      i_ = static_cast<const unsigned char*>(dash) - s_;
+      if (size_ - i_ < 2) return Truncated();
+      if (s_[i_ + 1] == '-') {
+        if (size_ - i_ < 3) return Truncated();
+        if (s_[i_ + 2] != '>') return Fail(reason_, "\"--\" inside a comment", start);
+        i_ += 3;
+        return true;
+      }
+      ++i_;
+    }
+  }
+
+  bool ProcessingInstruction() {
+    const std::size_t start = i_;
+    i_ += 2;
+    const std::size_t target = i_;
+    std::size_t length = 0;
+    if (!Name(&length)) return Fail(reason_, "a processing instruction without a target", start);
+    if (length == 3 && (s_[target] | 0x20) == 'x' && (s_[target + 1] | 0x20) == 'm' &&
+        (s_[target + 2] | 0x20) == 'l') {
+      return Fail(reason_, "an XML declaration that is not at the very start", start);
+    }
+    if (Starts("?>")) {
+      i_ += 2;
+      return true;
+    }
+    if (!SkipSpace()) return Fail(reason_, "a malformed processing instruction", start);
+    for (;;) {
+      const void* mark = std::memchr(s_ + i_, '?', size_ - i_);
+      if (mark == nullptr) return Truncated();
+      i_ = static_cast<const unsigned char*>(mark) - s_ + 1;
+      if (i_ < size_ && s_[i_] == '>') {
+        ++i_;
+        return true;
+      }
+    }
+  }
+
+  // &name; or &#n; or &#xh; at i_, within text or an attribute value.
+  bool Reference() {
+    const std::size_t start = i_;
+    ++i_;
+    if (i_ < size_ && s_[i_] == '#') {
+      ++i_;
+      const bool hex = i_ < size_ && s_[i_] == 'x';
+      if (hex) ++i_;
+      std::uint32_t code = 0;
+      std::size_t digits = 0;
+      for (; i_ < size_; ++i_, ++digits) {
+        const unsigned char c = s_[i_];
+        std::uint32_t digit;
+        if (c >= '0' && c <= '9') {
+          digit = c - '0';
+        } else if (hex && (c | 0x20) >= 'a' && (c | 0x20) <= 'f') {
+          digit = (c | 0x20) - 'a' + 10;
+        } else {
+          break;
+        }
+        code = code * (hex ? 16 : 10) + digit;
+        if (code > 0x10FFFF) code = 0x110000;  // stays out of range however long
+      }
+      if (digits == 0 || i_ == size_ || s_[i_] != ';')
+        return Fail(reason_, "a malformed character reference", start);
+      if (!IsXmlCharacter(code)) return Fail(reason_, "a reference to a character XML does not allow", start);
+      ++i_;
+      return true;
+    }
+    const std::size_t name = i_;
+    std::size_t length = 0;
+    if (!Name(&length) || i_ == size_ || s_[i_] != ';') return Fail(reason_, "a stray \"&\"", start);
+    ++i_;
+    static const char* const kPredefined[] = {"lt", "gt", "amp", "apos", "quot"};
+    for (const char* entity : kPredefined) {
+      if (std::strlen(entity) == length && std::memcmp(s_ + name, entity, length) == 0) return true;
+    }
+    return Fail(reason_, "a reference to an undefined entity", start);
+  }
+
+  // A start tag at i_ with its attributes; *empty when it closes itself.
+  bool StartTag(bool* empty) {
+    const std::size_t start = i_;
+    ++i_;
+    std::size_t length = 0;
+    if (!Name(&length)) return Fail(reason_, "a malformed start tag", start);
+    names_.clear();
+    bool namespace_seen = false;
+    bool first = true;
+    for (;;) {
+      const bool spaced = SkipSpace();
+      if (i_ == size_) return Truncated();
+      if (s_[i_] == '>') {
+        ++i_;
+        *empty = false;
+        return true;
+      }
+      if (s_[i_] == '/') {
+        if (size_ - i_ < 2) return Truncated();
+        if (s_[i_ + 1] != '>') return Fail(reason_, "a malformed empty-element tag", start);
+        i_ += 2;
+        *empty = true;
+        return true;
+      }
+      const std::size_t attribute = i_;
+      if (!spaced || !Name(&length)) return Fail(reason_, "a malformed attribute", attribute);
+      for (const auto& seen : names_) {
+        if (seen.second == length && std::memcmp(s_ + seen.first, s_ + attribute, length) == 0) {
+          return Fail(reason_, "a duplicate attribute", attribute);
+        }
+      }
+      names_.emplace_back(attribute, length);
+      const bool declares_namespace = (length == 5 || (length > 5 && s_[attribute + 5] == ':')) &&
+                                      std::memcmp(s_ + attribute, "xmlns", 5) == 0;
+      if (first && declares_namespace) ++text_->namespace_first;
+      first = false;
+      namespace_seen = namespace_seen || declares_namespace;
+      SkipSpace();
+      if (i_ == size_) return Truncated();
+      if (s_[i_] != '=') return Fail(reason_, "an attribute without a value", attribute);
+      ++i_;
+      SkipSpace();
+      if (i_ == size_) return Truncated();
+      const unsigned char quote = s_[i_];
+      if (quote != '"' && quote != '\'') return Fail(reason_, "an attribute value without quotes", attribute);
+      const std::size_t value = ++i_;
+      for (;;) {
+        if (i_ == size_) return Truncated();
+        const unsigned char c = s_[i_];
+        if (c == quote) break;
+        if (c == '<') return Fail(reason_, "\"<\" inside an attribute value", i_);
+        if (c == '&') {
+          if (!Reference()) return false;
+        } else {
+          ++i_;
+        }
+      }
+      if (length == 9 && std::memcmp(s_ + attribute, "xml:space", 9) == 0 && i_ - value == 8 &&
+          std::memcmp(s_ + value, "preserve", 8) == 0) {
+        text_->preserves_space = true;
+      }
+      ++i_;
+    }
+  }
+
+  // The root element and everything in it, without recursion.
+  bool Element() {
+    int depth = 0;
+    bool empty = false;
+    if (!StartTag(&empty)) return false;
+    if (empty) return true;
+    depth = 1;
+    while (depth > 0) {
+      // Character data up to the next byte that may matter.
+      while (i_ < size_ && !kContentStop.stop[s_[i_]]) ++i_;
+      if (i_ == size_) return Fail(reason_, "the root element is not closed", size_);
+      const unsigned char c = s_[i_];
+      if (c == 0) {
+        ++i_;  // refused, with its place, by the character check
+      } else if (c == ']') {
+        if (Starts("]]>")) return Fail(reason_, "\"]]>\" in text", i_);
+        ++i_;
+      } else if (c == '&') {
+        if (!Reference()) return false;
+      } else if (Starts("</")) {
+        const std::size_t start = i_;
+        i_ += 2;
+        std::size_t length = 0;
+        if (!Name(&length)) return Fail(reason_, "a malformed end tag", start);
+        SkipSpace();
+        if (i_ == size_) return Truncated();
+        if (s_[i_] != '>') return Fail(reason_, "a malformed end tag", start);
+        ++i_;
+        --depth;
+      } else if (Starts("<!--")) {
+        if (!Comment()) return false;
+      } else if (Starts("<![CDATA[")) {
+        const std::size_t start = i_;
+        i_ += 9;
+        for (;;) {
+          const void* bracket = std::memchr(s_ + i_, ']', size_ - i_);
+          if (bracket == nullptr) return Fail(reason_, "a CDATA section that is not closed", start);
+          i_ = static_cast<const unsigned char*>(bracket) - s_ + 1;
+          if (Starts("]>")) {
+            i_ += 2;
+            break;
+          }
+        }
+      } else if (Starts("<?")) {
+        if (!ProcessingInstruction()) return false;
+      } else if (Starts("<!")) {
+        return Fail(reason_, "markup XML does not allow here", i_);
+      } else {
+        if (!StartTag(&empty)) return false;
+        if (depth + 1 > kMaxElementDepth) {
+          return Fail(reason_, "elements nested deeper than " + std::to_string(kMaxElementDepth) + " levels");
+        }
+        if (!empty) ++depth;
+      }
+    }
+    return true;
+  }
+
+  const unsigned char* s_;
+  std::size_t size_;
+  DocumentText* text_;
+  std::string* reason_;
+  std::size_t i_ = 0;
+  std::vector<std::pair<std::size_t, std::size_t>> names_;  // attributes of the current tag
+};
+
+// The XML declaration, when the text opens with one: version 1.x, then an
+// optional encoding and standalone, in that order. *end is where the text
+// after it starts (0 without a declaration); *encoding the declared name.
+bool Declaration(const unsigned char* s, std::size_t size, std::size_t* end, std::string* encoding,
+                 std::string* reason) {
+  *end = 0;
+  encoding->clear();
+  if (size < 6 || std::memcmp(s, "<?xml", 5) != 0 || !IsSpace(s[5])) return true;
+  std::size_t i = 5;
+  const auto space = [&] {
+    const std::size_t start = i;
+    while (i < size && IsSpace(s[i])) ++i;
+    return i > start;
+  };
+  // name Eq quoted value: kAbsent when the name is not there, else the value's bounds in *from and *to.
+  enum { kAbsent, kFound, kMalformed };
+  const auto pseudo_attribute = [&](const char* name, std::size_t* from, std::size_t* to) {
+    const std::size_t length = std::strlen(name);
+    if (size - i < length || std::memcmp(s + i, name, length) != 0) return kAbsent;
+    i += length;
+    space();
+    if (i == size || s[i] != '=') return kMalformed;
+    ++i;
+    space();
+    if (i == size || (s[i] != '"' && s[i] != '\'')) return kMalformed;
+    const unsigned char quote = s[i++];
+    *from = i;
+    while (i < size && s[i] != quote && s[i] != '<' && s[i] != '?') ++i;
+    if (i == size || s[i] != quote) return kMalformed;
+    *to = i++;
+    return kFound;
+  };
+  std::size_t from = 0;
+  std::size_t to = 0;
+  space();
+  if (pseudo_attribute("version", &from, &to) != kFound) {
+    return Fail(reason, "an XML declaration without a version", 0);
+  }
+  // As the platform DOM reads it: "1." and any digits.
+  bool version = to - from >= 2 && s[from] == '1' && s[from + 1] == '.';
+  for (std::size_t k = from + 2; version && k < to; ++k) version = s[k] >= '0' && s[k] <= '9';
+  if (!version) return Fail(reason, "an XML declaration of a version other than 1.x", 0);
+  bool spaced = space();
+  int found = spaced ? pseudo_attribute("encoding", &from, &to) : kAbsent;
+  if (found == kFound) {
+    bool name = to > from && ((s[from] | 0x20) >= 'a' && (s[from] | 0x20) <= 'z');
+    for (std::size_t k = from + 1; name && k < to; ++k) {
+      const unsigned char c = s[k];
+      name = ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+             c == '-';
+    }
+    if (!name) return Fail(reason, "a malformed encoding name in the XML declaration", 0);
+    encoding->assign(reinterpret_cast<const char*>(s + from), to - from);
+    spaced = space();
+  }
+  if (found != kMalformed) found = spaced ? pseudo_attribute("standalone", &from, &to) : kAbsent;
+  if (found == kFound) {
+    const std::string value(reinterpret_cast<const char*>(s + from), to - from);
+    if (value != "yes" && value != "no") return Fail(reason, "a standalone value other than yes or no", 0);
+    space();
+  }
+  if (found == kMalformed || size - i < 2 || s[i] != '?' || s[i + 1] != '>') {
+    return Fail(reason, "a malformed XML declaration", 0);
+  }
+  *end = i + 2;
+  return true;
+}
+
+bool Utf32(const unsigned char* s, std::size_t size) {
+  if (size < 4) return false;
+  static const unsigned char kStarts[][4] = {{0x00, 0x00, 0xFE, 0xFF}, {0xFF, 0xFE, 0x00, 0x00},
+                                             {0x00, 0x00, 0x00, 0x3C}, {0x3C, 0x00, 0x00, 0x00},
+                                             {0x00, 0x00, 0x3C, 0x00}, {0x00, 0x3C, 0x00, 0x00}};
+  for (const auto& start : kStarts) {
+    if (std::memcmp(s, start, 4) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool PrepareDocumentText(const unsigned char* bytes, std::size_t size, DocumentText* text,
+                         std::string* reason) {
+  *text = DocumentText();
+  if (Utf32(bytes, size)) return Fail(reason, "UTF-32 documents are not read");
+  // UTF-16, by its byte-order mark or by "<?" in either byte order, is decoded first.
+  bool utf16 = false;
+  bool big_endian = false;
+  std::size_t skip = 0;
+  if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+    utf16 = true, skip = 2;
+  } else if (size >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
+    utf16 = true, big_endian = true, skip = 2;
+  } else if (size >= 4 && std::memcmp(bytes, "<\0?\0", 4) == 0) {
+    utf16 = true;
+  } else if (size >= 4 && std::memcmp(bytes, "\0<\0?", 4) == 0) {
+    utf16 = true, big_endian = true;
+  } else {
+    // The platform reads past a byte-order mark given twice, not thrice.
+    for (int mark = 0; mark < 2 && size - skip >= 3 && std::memcmp(bytes + skip, "\xEF\xBB\xBF", 3) == 0;
+         ++mark)
+      skip += 3;
+  }
+  if (utf16) {
+    if (!DecodeUtf16(bytes + skip, size - skip, big_endian, &text->utf8, reason)) return false;
+    text->converted = true;
+  }
+  const unsigned char* s =
+      text->converted ? reinterpret_cast<const unsigned char*>(text->utf8.data()) : bytes + skip;
+  std::size_t length = text->converted ? text->utf8.size() : size - skip;
+
+  std::size_t after_declaration = 0;
+  std::string name;
+  if (!Declaration(s, length, &after_declaration, &name, reason)) return false;
+  Encoding encoding = utf16 ? Encoding::kUtf16 : Encoding::kUtf8;
+  if (!name.empty() && !EncodingNamed(name, utf16, big_endian, &encoding)) {
+    return Fail(reason, "the declared encoding " + name + " is not supported");
+  }
+  if (encoding == Encoding::kLatin1 || encoding == Encoding::kWindows1252) {
+    DecodeSingleByte(s, length, encoding, &text->utf8);
+    text->converted = true;
+    s = reinterpret_cast<const unsigned char*>(text->utf8.data());
+    length = text->utf8.size();
+  }
+
+  std::size_t end = 0;
+  if (!Scanner(s, length, text, reason).Document(after_declaration, &end)) return false;
+  if (!CheckCharacters(s, end, encoding == Encoding::kAscii, reason)) return false;
+  if (text->converted) {
+    text->utf8.resize(end);
+    text->end = end;
+  } else {
+    text->begin = skip;
+    text->end = skip + end;
+  }
+  return true;
+}
+
+}  // namespace quorvane
