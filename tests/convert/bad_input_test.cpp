@@ -179,6 +179,147 @@ TEST(BadInput, DocumentsThatDoNotLoad) {
   });
 }
 
+// kComplete in UTF-16, little-endian with a byte-order mark, declared as
+// such; `lyric` replaces the lyric "a".
+std::string Utf16Complete(const std::u16string& lyric) {
+  std::u16string units;
+  for (const char c : Without("<lyric>a</lyric>", "<lyric>@</lyric>"))
+    units.push_back(static_cast<unsigned char>(c));
+  units.replace(units.find(u"UTF-8"), 5, u"UTF-16");
+  units.replace(units.find(u'@'), 1, lyric);
+  std::string bytes = "\xFF\xFE";
+  for (const char16_t unit : units) bytes += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+  return bytes;
+}
+
+// None of these is well-formed XML, and each would convert but for that one
+// fault: both platforms refuse every one.
+TEST(BadInput, DocumentsThatAreNotWellFormed) {
+  const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  const std::string lyric = "<lyric>a</lyric>";
+  const auto with_lyric = [&](const std::string& text) {
+    return Without(lyric, "<lyric>" + text + "</lyric>");
+  };
+  const auto with_declaration = [&](const std::string& text) { return Without(declaration, text); };
+  std::string utf32 = "\xFF\xFE";
+  utf32 += '\0';
+  utf32 += '\0';
+  for (const char c : Without(declaration, "<?xml version=\"1.0\" encoding=\"UTF-32\"?>"))
+    utf32 += {c, '\0', '\0', '\0'};
+  const struct {
+    const char* what;
+    std::string document;
+  } cases[] = {
+      {"a stray &", with_lyric("a & b")},
+      {"]]> in text", with_lyric("a ]]> b")},
+      {"an undefined entity", with_lyric("&nbsp;")},
+      {"a reference to NUL", with_lyric("&#0;")},
+      {"a reference to U+0001", with_lyric("&#1;")},
+      {"a reference to a surrogate", with_lyric("&#xD800;")},
+      {"a reference to U+FFFE", with_lyric("&#xFFFE;")},
+      {"a reference beyond Unicode", with_lyric("&#x110000;")},
+      {"a reference with a capital X", with_lyric("&#X61;")},
+      {"-- inside a comment", Without("<vVoiceTable>", "<!-- a -- b --><vVoiceTable>")},
+      {"a comment ending in --->", Without("<vVoiceTable>", "<!-- a ---><vVoiceTable>")},
+      {"the declaration after a blank", " " + std::string(kComplete)},
+      {"the declaration after a comment", "<!-- c -->" + std::string(kComplete)},
+      {"a declaration inside the root", Without("<vVoiceTable>", declaration + "<vVoiceTable>")},
+      {"a declaration without a version", with_declaration("<?xml encoding=\"UTF-8\"?>")},
+      {"a declaration of version 2.0", with_declaration("<?xml version=\"2.0\" encoding=\"UTF-8\"?>")},
+      {"a declaration with the encoding first",
+       with_declaration("<?xml encoding=\"UTF-8\" version=\"1.0\"?>")},
+      {"standalone=\"maybe\"", with_declaration("<?xml version=\"1.0\" standalone=\"maybe\"?>")},
+      {"standalone=\"YES\"", with_declaration("<?xml version=\"1.0\" standalone=\"YES\"?>")},
+      {"an unknown pseudo-attribute", with_declaration("<?xml version=\"1.0\" other=\"1\"?>")},
+      {"a processing instruction named XML", Without("<vVoiceTable>", "<?XML x?><vVoiceTable>")},
+      {"an encoding named latin1", with_declaration("<?xml version=\"1.0\" encoding=\"latin1\"?>")},
+      {"UTF-16 declared over 8-bit bytes", with_declaration("<?xml version=\"1.0\" encoding=\"UTF-16\"?>")},
+      {"a duplicate attribute", Without("<attr id=\"DYN\">", "<attr id=\"DYN\" id=\"DYN\">")},
+      {"< inside an attribute value", Without("<attr id=\"DYN\">", "<attr id=\"DYN\" v=\"a<b\">")},
+      {"a blank before />", Without("<vVoiceTable>", "<vVoiceTable><x/ >")},
+      {"text after the root", std::string(kComplete) + "tail\n"},
+      {"a second element after the root", std::string(kComplete) + "<vsq3/>\n"},
+      {"CDATA after the root", std::string(kComplete) + "<![CDATA[x]]>\n"},
+      {"UTF-16 holding U+0001", Utf16Complete(u"\u0001")},
+      {"UTF-16 holding U+FFFE", Utf16Complete(u"\uFFFE")},
+      {"UTF-16 holding a lone high surrogate", Utf16Complete(std::u16string(1, char16_t{0xD800}))},
+      {"UTF-16 holding a lone low surrogate", Utf16Complete(std::u16string(1, char16_t{0xDC00}) + u"a")},
+      {"UTF-32", utf32},
+  };
+  ASSERT_EQ(TrackMetatexts(ConvertOrFail(Utf16Complete(u"a"))).size(), 1u);
+  for (const auto& c : cases) {
+    std::string vsq;
+    std::string reason;
+    EXPECT_FALSE(ConvertText(c.document, &vsq, {}, &reason)) << c.what;
+    EXPECT_NE(reason.find("not a well-formed XML document"), std::string::npos) << c.what << ": " << reason;
+  }
+}
+
+// Documents the platform DOM reads in its own way; each converts on both
+// platforms with the text the platform DOM gives. The code page is 932.
+TEST(BadInput, DocumentsReadAsThePlatformReadsThem) {
+  const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  const std::string lyric = "<lyric>a</lyric>";
+  const auto declared = [&](const std::string& text, const std::string& lyric_bytes) {
+    return Without(lyric, "<lyric>" + lyric_bytes + "</lyric>").replace(0, declaration.size(), text);
+  };
+  const struct {
+    const char* what;
+    std::string document;
+    std::string expected;  // in the track's metatext
+  } cases[] = {
+      // 0x93 and 0x94 are curly quotes in windows-1252, 0xD7 and 0xF7 the
+      // multiplication and division signs in ISO-8859-1.
+      {"windows-1252", declared("<?xml version=\"1.0\" encoding=\"windows-1252\"?>", "\x93x\x94"),
+       "L0=\"\x81\x67x\x81\x68\",\"a\""},
+      {"US-ASCII", declared("<?xml version=\"1.0\" encoding=\"US-ASCII\"?>", "ka"), "L0=\"ka\",\"a\""},
+      {"ISO-8859-1 declared far into a long declaration",
+       declared("<?xml version=\"1.0\"" + std::string(300, ' ') + "encoding=\"ISO-8859-1\"?>", "\xD7\xF7"),
+       "L0=\"\x81\x7E\x81\x80\",\"a\""},
+      // The declaration wins over the mark: the two bytes read as two characters.
+      {"a UTF-8 byte-order mark before ISO-8859-1",
+       "\xEF\xBB\xBF" + declared("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "\xD7\xB1"),
+       "L0=\"\x81\x7E\x81\x7D\",\"a\""},
+      {"a processing instruction naming an encoding before the root",
+       declared("<?xml-stylesheet type=\"text/xsl\" encoding=\"bogus\" href=\"a.xsl\"?>", "a"),
+       "L0=\"a\",\"a\""},
+      {"version 1.1", declared("<?xml version=\"1.1\"?>", "a"), "L0=\"a\",\"a\""},
+      {"a NUL after the root, then anything", std::string(kComplete) + std::string(1, '\0') + "<<&&",
+       "L0=\"a\""},
+      {"xml:space=\"preserve\" on the element", Without(lyric, "<lyric xml:space=\"preserve\"> a </lyric>"),
+       "L0=\" a \",\"a\""},
+      {"xml:space=\"preserve\" on an ancestor",
+       Without("<vsTrack><trackName>T</trackName>",
+               "<vsTrack xml:space=\"preserve\"><trackName> T </trackName>"),
+       "Name= T \n"},
+      {"xml:space=\"preserve\" keeps a blank run beside a comment",
+       Without(lyric, "<lyric xml:space=\"preserve\"> <!-- c --> b </lyric>"), "L0=\"  b \",\"a\""},
+      {"xml:space=\"default\" inside preserve",
+       Without("<vsTrack><trackName>T</trackName>",
+               "<vsTrack xml:space=\"preserve\"><trackName xml:space=\"default\"> T </trackName>"),
+       "Name=T\n"},
+      {"xml:space with another value", Without(lyric, "<lyric xml:space=\"keep\"> a </lyric>"),
+       "L0=\"a\",\"a\""},
+      {"a prefixed namespace declared before the id",
+       Without("<attr id=\"DYN\">", "<attr xmlns:q=\"http://example.com/q/\" id=\"DYN\">"),
+       "[DynamicsBPList]\n1922=64\n"},
+      {"a default namespace declared before the id",
+       Without("<attr id=\"POR\">", "<attr xmlns=\"http://example.com/d/\" id=\"POR\">"),
+       "[PortamentoTimingBPList]\n1923=60\n"},
+  };
+  for (const auto& c : cases) {
+    std::string vsq;
+    std::string reason;
+    ASSERT_TRUE(ConvertText(c.document, &vsq, {}, &reason)) << c.what << ": " << reason;
+    const std::vector<std::string> tracks = TrackMetatexts(vsq);
+    ASSERT_EQ(tracks.size(), 1u) << c.what;
+    EXPECT_NE(tracks[0].find(c.expected), std::string::npos) << c.what << ":\n" << tracks[0];
+  }
+  // The platform DOM cannot read a default namespace declaration as the first attribute.
+  std::string vsq;
+  EXPECT_FALSE(ConvertText(Without("<attr id=\"POR\">", "<attr xmlns=\"http://example.com/d/\">"), &vsq));
+}
+
 TEST(BadInput, TruncatedCorpusFile) {
   const std::string whole = ReadFileBytes(testing::CorpusPath("vsqx/vsqx2ccs-0.vsqx"));
   if (whole.empty()) GTEST_SKIP() << "the shared corpus is not there";
