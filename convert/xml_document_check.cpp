@@ -43,18 +43,6 @@ void AppendUtf8(std::uint32_t code, std::string* out) {
   }
 }
 
-// Decodes one UTF-8 character at s[i] (well-formedness is checked elsewhere;
-// a broken sequence reads as U+FFFD here) and says how many bytes it took.
-std::uint32_t DecodeUtf8(const unsigned char* s, std::size_t size, std::size_t i, std::size_t* taken) {
-  const unsigned char c = s[i];
-  std::size_t extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-  if (size - i <= extra) extra = 0;
-  std::uint32_t code = extra == 0 ? c : extra == 1 ? c & 0x1F : extra == 2 ? c & 0x0F : c & 0x07;
-  for (std::size_t k = 1; k <= extra; ++k) code = (code << 6) | (s[i + k] & 0x3F);
-  *taken = extra + 1;
-  return (c >= 0x80 && extra == 0) ? 0xFFFD : code;
-}
-
 // ---- Decoding -------------------------------------------------------------
 
 // windows-1252 from 0x80 to 0x9F, as the platform decodes it: the five unused
@@ -129,73 +117,108 @@ bool DecodeUtf16(const unsigned char* s, std::size_t size, bool big_endian, std:
   return true;
 }
 
-// ---- Characters -----------------------------------------------------------
+// ---- Characters ----------------------------------------------------------
 
-// ASCII that XML allows: tab, line feed, carriage return and 0x20 to 0x7F.
-struct PlainAsciiTable {
-  bool plain[256] = {};
-  constexpr PlainAsciiTable() {
-    for (int c = 0x20; c < 0x80; ++c) plain[c] = true;
-    plain[0x09] = plain[0x0A] = plain[0x0D] = true;
+// Byte classes of the single pass: what may stand in a name, and what ends a
+// run of character data or of an attribute value (markup, references, a
+// possible "]]>", the quotes, controls and the start of a multi-byte character).
+enum : unsigned char { kNameStart = 1, kName = 2, kTextStop = 4, kValueStop = 8, kSpace = 16 };
+struct ByteClasses {
+  unsigned char of[256] = {};
+  constexpr ByteClasses() {
+    for (int c = 'a'; c <= 'z'; ++c) of[c] |= kNameStart | kName;
+    for (int c = 'A'; c <= 'Z'; ++c) of[c] |= kNameStart | kName;
+    for (int c = '0'; c <= '9'; ++c) of[c] |= kName;
+    of['_'] |= kNameStart | kName;
+    of[':'] |= kNameStart | kName;
+    of['-'] |= kName;
+    of['.'] |= kName;
+    for (int c = 0; c < 0x20; ++c) of[c] |= kTextStop | kValueStop;
+    for (int c = 0x80; c < 0x100; ++c) of[c] |= kTextStop | kValueStop;
+    of['\t'] = of['\n'] = of['\r'] = kSpace;
+    of[' '] = kSpace;
+    of['<'] |= kTextStop | kValueStop;
+    of['&'] |= kTextStop | kValueStop;
+    of[']'] |= kTextStop;
+    of['"'] |= kValueStop;
+    of['\''] |= kValueStop;
   }
-  constexpr bool operator[](unsigned char c) const { return plain[c]; }
 };
-constexpr PlainAsciiTable kPlainAscii;
+constexpr ByteClasses kBytes;
 
-// Well-formed UTF-8 holding only characters XML allows.
-bool CheckCharacters(const unsigned char* bytes, std::size_t size, bool ascii_only, std::string* reason) {
-  std::size_t i = 0;
-  while (i < size) {
-    // Plain ASCII text is the bulk of a document: take it eight bytes at a
-    // time, looking closer only at words that hold a byte below 0x20 (line
-    // ends and tabs, mostly); a byte from 0x80 on is decoded below.
-    while (size - i >= 8) {
+bool IsSpace(unsigned char c) { return kBytes.of[c] & kSpace; }
+
+// One UTF-8 character at s[i], strictly: its length, or 0 when the bytes are
+// not UTF-8 (overlong, a surrogate, beyond U+10FFFF, cut short).
+std::size_t DecodeUtf8(const unsigned char* s, std::size_t size, std::size_t i, std::uint32_t* code) {
+  const unsigned char c = s[i];
+  if (c < 0x80) {
+    *code = c;
+    return 1;
+  }
+  std::size_t extra = 0;
+  std::uint32_t least = 0;
+  if (c >= 0xC2 && c <= 0xDF) {
+    extra = 1, *code = c & 0x1F, least = 0x80;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    extra = 2, *code = c & 0x0F, least = 0x800;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    extra = 3, *code = c & 0x07, least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (size - i <= extra) return 0;
+  for (std::size_t k = 1; k <= extra; ++k) {
+    if ((s[i + k] & 0xC0) != 0x80) return 0;
+    *code = (*code << 6) | (s[i + k] & 0x3F);
+  }
+  if (*code < least || *code > 0x10FFFF) return 0;
+  return extra + 1;
+}
+
+// Well-formed UTF-8 holding only characters XML allows, from `from` to `to`
+// (comments, processing instructions and CDATA, which the scan skips whole).
+bool CheckCharacters(const unsigned char* bytes, std::size_t from, std::size_t to, bool ascii_only,
+                     std::string* reason) {
+  std::size_t i = from;
+  while (i < to) {
+    // Plain ASCII is taken eight bytes at a time, looking closer only at
+    // words that hold a byte below 0x20 (line ends and tabs, mostly).
+    while (to - i >= 8) {
       std::uint64_t word;
       std::memcpy(&word, bytes + i, 8);
       if (word & 0x8080808080808080ull) break;
       if ((word - 0x2020202020202020ull) & 0x8080808080808080ull) {
         for (std::size_t k = 0; k < 8; ++k) {
-          if (!kPlainAscii[bytes[i + k]])
+          if (bytes[i + k] < 0x20 && !IsSpace(bytes[i + k]))
             return Fail(reason, "a control character XML does not allow", i + k);
         }
       }
       i += 8;
     }
-    while (i < size && kPlainAscii[bytes[i]]) ++i;
-    if (i == size) break;
+    if (i == to) break;
     const unsigned char c = bytes[i];
-    if (c < 0x80) return Fail(reason, "a control character XML does not allow", i);
-    if (ascii_only) return Fail(reason, "a byte that is not US-ASCII", i);
-    std::size_t extra = 0;
-    std::uint32_t code = 0;
-    std::uint32_t least = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1, code = c & 0x1F, least = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2, code = c & 0x0F, least = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3, code = c & 0x07, least = 0x10000;
+    if (c >= 0x20 && c < 0x80) {
+      ++i;
+    } else if (c < 0x20) {
+      if (!IsSpace(c)) return Fail(reason, "a control character XML does not allow", i);
+      ++i;
     } else {
-      return Fail(reason, "bytes that are not UTF-8", i);
+      if (ascii_only) return Fail(reason, "a byte that is not US-ASCII", i);
+      std::uint32_t code = 0;
+      const std::size_t length = DecodeUtf8(bytes, to, i, &code);
+      if (length == 0) return Fail(reason, "bytes that are not UTF-8", i);
+      if (!IsXmlCharacter(code)) return Fail(reason, "a character XML does not allow", i);
+      i += length;
     }
-    if (size - i <= extra) return Fail(reason, "bytes that are not UTF-8", i);
-    for (std::size_t k = 1; k <= extra; ++k) {
-      if ((bytes[i + k] & 0xC0) != 0x80) return Fail(reason, "bytes that are not UTF-8", i);
-      code = (code << 6) | (bytes[i + k] & 0x3F);
-    }
-    if (code < least) return Fail(reason, "bytes that are not UTF-8", i);
-    if (!IsXmlCharacter(code)) return Fail(reason, "a character XML does not allow", i);
-    i += extra + 1;
   }
   return true;
 }
 
 // ---- Markup ---------------------------------------------------------------
 
-bool IsSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 bool IsNameStart(std::uint32_t c) {
-  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+  if (c < 0x80) return kBytes.of[c] & kNameStart;
   return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
          (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || c == 0x200C || c == 0x200D ||
          (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
@@ -203,22 +226,17 @@ bool IsNameStart(std::uint32_t c) {
 }
 
 bool IsNameCharacter(std::uint32_t c) {
-  if (c < 0x80) return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+  if (c < 0x80) return kBytes.of[c] & kName;
   return IsNameStart(c) || c == 0xB7 || (c >= 0x300 && c <= 0x36F) || c == 0x203F || c == 0x2040;
 }
 
-// Bytes that end a run of character data: markup, references, a possible "]]>",
-// and the end of the buffer's NUL.
-struct ContentStopTable {
-  bool stop[256] = {};
-  constexpr ContentStopTable() { stop['<'] = stop['&'] = stop[']'] = stop[0] = true; }
-};
-constexpr ContentStopTable kContentStop;
-
+// One pass over the text after the declaration: the grammar of XML 1.0 (end
+// tags are matched to start tags by pugixml afterwards), the characters, and
+// the nesting depth.
 class Scanner {
  public:
-  Scanner(const unsigned char* s, std::size_t size, DocumentText* text, std::string* reason)
-      : s_(s), size_(size), text_(text), reason_(reason) {}
+  Scanner(const unsigned char* s, std::size_t size, bool ascii_only, DocumentText* text, std::string* reason)
+      : s_(s), size_(size), ascii_only_(ascii_only), text_(text), reason_(reason) {}
 
   // Checks the text from `from` (just past the XML declaration) to its end;
   // *end becomes where the document ends (a NUL after the root stops it).
@@ -258,47 +276,91 @@ class Scanner {
 
   bool Truncated() { return Fail(reason_, "the document ends inside markup", size_); }
 
-  // A Name at i_; false when none starts there.
-  bool Name(std::size_t* length) {
+  // The character at i_, which starts a multi-byte one or is a control: taken when XML allows it.
+  bool Character() {
+    const unsigned char c = s_[i_];
+    if (c < 0x80) {
+      if (!IsSpace(c)) return Fail(reason_, "a control character XML does not allow", i_);
+      ++i_;
+      return true;
+    }
+    if (ascii_only_) return Fail(reason_, "a byte that is not US-ASCII", i_);
+    std::uint32_t code = 0;
+    const std::size_t length = DecodeUtf8(s_, size_, i_, &code);
+    if (length == 0) return Fail(reason_, "bytes that are not UTF-8", i_);
+    if (!IsXmlCharacter(code)) return Fail(reason_, "a character XML does not allow", i_);
+    i_ += length;
+    return true;
+  }
+
+  // A Name at i_: 1 when taken, 0 when none starts there, -1 on bytes that are not UTF-8.
+  // (The hot loops work on a local copy of i_: stores through s_ could alias it.)
+  int Name(std::size_t* length) {
     const std::size_t start = i_;
-    std::size_t taken = 0;
-    if (i_ == size_ || !IsNameStart(DecodeUtf8(s_, size_, i_, &taken))) return false;
-    i_ += taken;
-    while (i_ < size_) {
-      if (s_[i_] < 0x80) {
-        if (!IsNameCharacter(s_[i_])) break;
-        ++i_;
-      } else {
-        if (!IsNameCharacter(DecodeUtf8(s_, size_, i_, &taken))) break;
-        i_ += taken;
+    std::size_t i = i_;
+    if (i < size_ && (kBytes.of[s_[i]] & kNameStart)) {
+      ++i;
+      while (i < size_ && (kBytes.of[s_[i]] & kName)) ++i;
+      if (i == size_ || s_[i] < 0x80) {
+        i_ = i;
+        *length = i - start;
+        return 1;
       }
     }
-    *length = i_ - start;
-    return true;
+    std::uint32_t code = 0;
+    for (bool first = i == start; i < size_; first = false) {
+      const unsigned char c = s_[i];
+      if (c < 0x80) {
+        if (!(kBytes.of[c] & (first ? kNameStart : kName))) break;
+        ++i;
+        continue;
+      }
+      const std::size_t taken = ascii_only_ ? 0 : DecodeUtf8(s_, size_, i, &code);
+      if (taken == 0) {
+        Fail(reason_, ascii_only_ ? "a byte that is not US-ASCII" : "bytes that are not UTF-8", i);
+        return -1;
+      }
+      if (!(first ? IsNameStart(code) : IsNameCharacter(code))) break;
+      i += taken;
+    }
+    i_ = i;
+    *length = i - start;
+    return *length > 0 ? 1 : 0;
   }
 
   bool SkipSpace() {
     const std::size_t start = i_;
-    while (i_ < size_ && IsSpace(s_[i_])) ++i_;
-    return i_ > start;
+    std::size_t i = i_;
+    while (i < size_ && IsSpace(s_[i])) ++i;
+    i_ = i;
+    return i > start;
+  }
+
+  // Skips to just past `literal`, checking the characters passed; false when it never comes.
+  bool SkipPast(const char* literal, std::size_t* found) {
+    const std::size_t length = std::strlen(literal);
+    std::size_t at = i_;
+    for (;;) {
+      const void* hit = std::memchr(s_ + at, literal[0], size_ - at);
+      if (hit == nullptr) return false;
+      at = static_cast<const unsigned char*>(hit) - s_;
+      if (size_ - at >= length && std::memcmp(s_ + at, literal, length) == 0) break;
+      ++at;
+    }
+    *found = at;
+    return true;
   }
 
   bool Comment() {
     const std::size_t start = i_;
     i_ += 4;
-    for (;;) {
-      const void* dash = std::memchr(s_ + i_, '-', size_ - i_);
-      if (dash == nullptr) return Truncated();
-      i_ = static_cast<const unsigned char*>(dash) - s_;
-      if (size_ - i_ < 2) return Truncated();
-      if (s_[i_ + 1] == '-') {
-        if (size_ - i_ < 3) return Truncated();
-        if (s_[i_ + 2] != '>') return Fail(reason_, "\"--\" inside a comment", start);
-        i_ += 3;
-        return true;
-      }
-      ++i_;
-    }
+    std::size_t dashes = 0;
+    if (!SkipPast("--", &dashes)) return Truncated();
+    if (size_ - dashes < 3) return Truncated();
+    if (s_[dashes + 2] != '>') return Fail(reason_, "\"--\" inside a comment", start);
+    if (!CheckCharacters(s_, i_, dashes, ascii_only_, reason_)) return false;
+    i_ = dashes + 3;
+    return true;
   }
 
   bool ProcessingInstruction() {
@@ -306,25 +368,29 @@ class Scanner {
     i_ += 2;
     const std::size_t target = i_;
     std::size_t length = 0;
-    if (!Name(&length)) return Fail(reason_, "a processing instruction without a target", start);
+    const int name = Name(&length);
+    if (name < 0) return false;
+    if (name == 0) return Fail(reason_, "a processing instruction without a target", start);
     if (length == 3 && (s_[target] | 0x20) == 'x' && (s_[target + 1] | 0x20) == 'm' &&
         (s_[target + 2] | 0x20) == 'l') {
       return Fail(reason_, "an XML declaration that is not at the very start", start);
     }
-    if (Starts("?>")) {
-      i_ += 2;
-      return true;
-    }
-    if (!SkipSpace()) return Fail(reason_, "a malformed processing instruction", start);
-    for (;;) {
-      const void* mark = std::memchr(s_ + i_, '?', size_ - i_);
-      if (mark == nullptr) return Truncated();
-      i_ = static_cast<const unsigned char*>(mark) - s_ + 1;
-      if (i_ < size_ && s_[i_] == '>') {
-        ++i_;
-        return true;
-      }
-    }
+    if (!Starts("?>") && !SkipSpace()) return Fail(reason_, "a malformed processing instruction", start);
+    std::size_t close = 0;
+    if (!SkipPast("?>", &close)) return Truncated();
+    if (!CheckCharacters(s_, i_, close, ascii_only_, reason_)) return false;
+    i_ = close + 2;
+    return true;
+  }
+
+  bool CData() {
+    const std::size_t start = i_;
+    i_ += 9;
+    std::size_t close = 0;
+    if (!SkipPast("]]>", &close)) return Fail(reason_, "a CDATA section that is not closed", start);
+    if (!CheckCharacters(s_, i_, close, ascii_only_, reason_)) return false;
+    i_ = close + 3;
+    return true;
   }
 
   // &name; or &#n; or &#xh; at i_, within text or an attribute value.
@@ -350,15 +416,18 @@ class Scanner {
         code = code * (hex ? 16 : 10) + digit;
         if (code > 0x10FFFF) code = 0x110000;  // stays out of range however long
       }
-      if (digits == 0 || i_ == size_ || s_[i_] != ';')
+      if (digits == 0 || i_ == size_ || s_[i_] != ';') {
         return Fail(reason_, "a malformed character reference", start);
+      }
       if (!IsXmlCharacter(code)) return Fail(reason_, "a reference to a character XML does not allow", start);
       ++i_;
       return true;
     }
     const std::size_t name = i_;
     std::size_t length = 0;
-    if (!Name(&length) || i_ == size_ || s_[i_] != ';') return Fail(reason_, "a stray \"&\"", start);
+    const int found = Name(&length);
+    if (found < 0) return false;
+    if (found == 0 || i_ == size_ || s_[i_] != ';') return Fail(reason_, "a stray \"&\"", start);
     ++i_;
     static const char* const kPredefined[] = {"lt", "gt", "amp", "apos", "quot"};
     for (const char* entity : kPredefined) {
@@ -372,12 +441,13 @@ class Scanner {
     const std::size_t start = i_;
     ++i_;
     std::size_t length = 0;
-    if (!Name(&length)) return Fail(reason_, "a malformed start tag", start);
-    names_.clear();
-    bool namespace_seen = false;
-    bool first = true;
+    int name = Name(&length);
+    if (name < 0) return false;
+    if (name == 0) return Fail(reason_, "a malformed start tag", start);
+    attributes_ = 0;
     for (;;) {
-      const bool spaced = SkipSpace();
+      // Most tags end right after the name or a value.
+      const bool spaced = i_ < size_ && s_[i_] != '>' && SkipSpace();
       if (i_ == size_) return Truncated();
       if (s_[i_] == '>') {
         ++i_;
@@ -392,93 +462,98 @@ class Scanner {
         return true;
       }
       const std::size_t attribute = i_;
-      if (!spaced || !Name(&length)) return Fail(reason_, "a malformed attribute", attribute);
-      for (const auto& seen : names_) {
-        if (seen.second == length && std::memcmp(s_ + seen.first, s_ + attribute, length) == 0) {
-          return Fail(reason_, "a duplicate attribute", attribute);
-        }
-      }
-      names_.emplace_back(attribute, length);
-      const bool declares_namespace = (length == 5 || (length > 5 && s_[attribute + 5] == ':')) &&
-                                      std::memcmp(s_ + attribute, "xmlns", 5) == 0;
-      if (first && declares_namespace) ++text_->namespace_first;
-      first = false;
-      namespace_seen = namespace_seen || declares_namespace;
-      SkipSpace();
-      if (i_ == size_) return Truncated();
-      if (s_[i_] != '=') return Fail(reason_, "an attribute without a value", attribute);
-      ++i_;
-      SkipSpace();
-      if (i_ == size_) return Truncated();
-      const unsigned char quote = s_[i_];
-      if (quote != '"' && quote != '\'') return Fail(reason_, "an attribute value without quotes", attribute);
-      const std::size_t value = ++i_;
-      for (;;) {
-        if (i_ == size_) return Truncated();
-        const unsigned char c = s_[i_];
-        if (c == quote) break;
-        if (c == '<') return Fail(reason_, "\"<\" inside an attribute value", i_);
-        if (c == '&') {
-          if (!Reference()) return false;
-        } else {
-          ++i_;
-        }
-      }
-      if (length == 9 && std::memcmp(s_ + attribute, "xml:space", 9) == 0 && i_ - value == 8 &&
-          std::memcmp(s_ + value, "preserve", 8) == 0) {
-        text_->preserves_space = true;
-      }
-      ++i_;
+      name = spaced ? Name(&length) : 0;
+      if (name < 0) return false;
+      if (name == 0) return Fail(reason_, "a malformed attribute", attribute);
+      if (!Attribute(attribute, length)) return false;
     }
+  }
+
+  // The rest of an attribute whose name (at `name`, `length` bytes) has been read.
+  bool Attribute(std::size_t name, std::size_t length) {
+    for (std::size_t k = 0; k < attributes_; ++k) {
+      if (names_[k].second == length && std::memcmp(s_ + names_[k].first, s_ + name, length) == 0) {
+        return Fail(reason_, "a duplicate attribute", name);
+      }
+    }
+    if (attributes_ == names_.size()) names_.emplace_back();
+    names_[attributes_] = {name, length};
+    if (attributes_++ == 0 && length >= 5 && std::memcmp(s_ + name, "xmlns", 5) == 0 &&
+        (length == 5 || s_[name + 5] == ':')) {
+      ++text_->namespace_first;
+    }
+    if (i_ < size_ && s_[i_] != '=') SkipSpace();
+    if (i_ == size_) return Truncated();
+    if (s_[i_] != '=') return Fail(reason_, "an attribute without a value", name);
+    ++i_;
+    if (i_ < size_ && IsSpace(s_[i_])) SkipSpace();
+    if (i_ == size_) return Truncated();
+    const unsigned char quote = s_[i_];
+    if (quote != '"' && quote != '\'') return Fail(reason_, "an attribute value without quotes", name);
+    const std::size_t value = ++i_;
+    for (;;) {
+      std::size_t i = i_;
+      while (i < size_ && !(kBytes.of[s_[i]] & kValueStop)) ++i;
+      i_ = i;
+      if (i_ == size_) return Truncated();
+      const unsigned char c = s_[i_];
+      if (c == quote) break;
+      if (c == '<') return Fail(reason_, "\"<\" inside an attribute value", i_);
+      if (c == '&') {
+        if (!Reference()) return false;
+      } else if (c == '"' || c == '\'') {
+        ++i_;
+      } else if (!Character()) {
+        return false;
+      }
+    }
+    if (length == 9 && std::memcmp(s_ + name, "xml:space", 9) == 0 && i_ - value == 8 &&
+        std::memcmp(s_ + value, "preserve", 8) == 0) {
+      text_->preserves_space = true;
+    }
+    ++i_;
+    return true;
   }
 
   // The root element and everything in it, without recursion.
   bool Element() {
-    int depth = 0;
     bool empty = false;
     if (!StartTag(&empty)) return false;
     if (empty) return true;
-    depth = 1;
+    int depth = 1;
     while (depth > 0) {
       // Character data up to the next byte that may matter.
-      while (i_ < size_ && !kContentStop.stop[s_[i_]]) ++i_;
+      std::size_t i = i_;
+      while (i < size_ && !(kBytes.of[s_[i]] & kTextStop)) ++i;
+      i_ = i;
       if (i_ == size_) return Fail(reason_, "the root element is not closed", size_);
       const unsigned char c = s_[i_];
-      if (c == 0) {
-        ++i_;  // refused, with its place, by the character check
-      } else if (c == ']') {
+      if (c == ']') {
         if (Starts("]]>")) return Fail(reason_, "\"]]>\" in text", i_);
         ++i_;
       } else if (c == '&') {
         if (!Reference()) return false;
-      } else if (Starts("</")) {
-        const std::size_t start = i_;
-        i_ += 2;
-        std::size_t length = 0;
-        if (!Name(&length)) return Fail(reason_, "a malformed end tag", start);
-        SkipSpace();
-        if (i_ == size_) return Truncated();
-        if (s_[i_] != '>') return Fail(reason_, "a malformed end tag", start);
-        ++i_;
+      } else if (c != '<') {
+        if (!Character()) return false;
+      } else if (i_ + 1 == size_) {
+        return Truncated();
+      } else if (s_[i_ + 1] == '/') {
+        // End tags are matched to their start tags by pugixml; the name, once
+        // matched, is as good as the start tag's.
+        const void* close = std::memchr(s_ + i_, '>', size_ - i_);
+        if (close == nullptr) return Truncated();
+        i_ = static_cast<const unsigned char*>(close) - s_ + 1;
         --depth;
-      } else if (Starts("<!--")) {
-        if (!Comment()) return false;
-      } else if (Starts("<![CDATA[")) {
-        const std::size_t start = i_;
-        i_ += 9;
-        for (;;) {
-          const void* bracket = std::memchr(s_ + i_, ']', size_ - i_);
-          if (bracket == nullptr) return Fail(reason_, "a CDATA section that is not closed", start);
-          i_ = static_cast<const unsigned char*>(bracket) - s_ + 1;
-          if (Starts("]>")) {
-            i_ += 2;
-            break;
-          }
-        }
-      } else if (Starts("<?")) {
+      } else if (s_[i_ + 1] == '?') {
         if (!ProcessingInstruction()) return false;
-      } else if (Starts("<!")) {
-        return Fail(reason_, "markup XML does not allow here", i_);
+      } else if (s_[i_ + 1] == '!') {
+        if (Starts("<!--")) {
+          if (!Comment()) return false;
+        } else if (Starts("<![CDATA[")) {
+          if (!CData()) return false;
+        } else {
+          return Fail(reason_, "markup XML does not allow here", i_);
+        }
       } else {
         if (!StartTag(&empty)) return false;
         if (depth + 1 > kMaxElementDepth) {
@@ -492,10 +567,12 @@ class Scanner {
 
   const unsigned char* s_;
   std::size_t size_;
+  bool ascii_only_;
   DocumentText* text_;
   std::string* reason_;
   std::size_t i_ = 0;
   std::vector<std::pair<std::size_t, std::size_t>> names_;  // attributes of the current tag
+  std::size_t attributes_ = 0;                              // how many of names_ are in use
 };
 
 // The XML declaration, when the text opens with one: version 1.x, then an
@@ -624,8 +701,9 @@ bool PrepareDocumentText(const unsigned char* bytes, std::size_t size, DocumentT
   }
 
   std::size_t end = 0;
-  if (!Scanner(s, length, text, reason).Document(after_declaration, &end)) return false;
-  if (!CheckCharacters(s, end, encoding == Encoding::kAscii, reason)) return false;
+  if (!Scanner(s, length, encoding == Encoding::kAscii, text, reason).Document(after_declaration, &end)) {
+    return false;
+  }
   if (text->converted) {
     text->utf8.resize(end);
     text->end = end;
