@@ -7,6 +7,8 @@
 #include <utility>  // std::pair
 #include <vector>
 
+#include "convert/xml_single_byte_encodings.h"
+
 namespace quorvane {
 namespace {
 
@@ -45,14 +47,7 @@ void AppendUtf8(std::uint32_t code, std::string* out) {
 
 // ---- Decoding -------------------------------------------------------------
 
-// windows-1252 from 0x80 to 0x9F, as the platform decodes it: the five unused
-// bytes stand for the C1 controls of the same number.
-constexpr std::uint16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-enum class Encoding { kUtf8, kLatin1, kWindows1252, kAscii, kUtf16 };
+enum class Encoding { kUtf8, kSingleByte, kAscii, kUtf16 };
 
 std::string Lower(const std::string& text) {
   std::string lower = text;
@@ -62,8 +57,10 @@ std::string Lower(const std::string& text) {
   return lower;
 }
 
-// The encodings the platform DOM reads, by the names it knows them under.
-bool EncodingNamed(const std::string& name, bool utf16_bytes, bool big_endian, Encoding* encoding) {
+// The encodings the platform DOM reads, by the names it knows them under;
+// *high is filled for a single-byte one.
+bool EncodingNamed(const std::string& name, bool utf16_bytes, bool big_endian, Encoding* encoding,
+                   std::uint32_t (&high)[128]) {
   const std::string lower = Lower(name);
   if (utf16_bytes) {
     // A UTF-16 document may call itself UTF-16 (of its own byte order) or UTF-8.
@@ -73,28 +70,30 @@ bool EncodingNamed(const std::string& name, bool utf16_bytes, bool big_endian, E
   }
   if (lower == "utf-8" || lower == "utf8") {
     *encoding = Encoding::kUtf8;
-  } else if (lower == "iso-8859-1" || lower == "iso-latin-1") {
-    *encoding = Encoding::kLatin1;
-  } else if (lower == "windows-1252") {
-    *encoding = Encoding::kWindows1252;
   } else if (lower == "us-ascii" || lower == "ascii") {
     *encoding = Encoding::kAscii;
+  } else if (SingleByteEncoding(name, high)) {
+    *encoding = Encoding::kSingleByte;
   } else {
     return false;
   }
   return true;
 }
 
-void DecodeSingleByte(const unsigned char* s, std::size_t size, Encoding encoding, std::string* out) {
+bool DecodeSingleByte(const unsigned char* s, std::size_t size, const std::uint32_t (&high)[128],
+                      const std::string& name, std::string* out, std::string* reason) {
   out->reserve(size + size / 8);
   for (std::size_t i = 0; i < size; ++i) {
     const unsigned char c = s[i];
     if (c < 0x80) {
       out->push_back(static_cast<char>(c));
+    } else if (high[c - 0x80] != 0) {
+      AppendUtf8(high[c - 0x80], out);
     } else {
-      AppendUtf8(encoding == Encoding::kWindows1252 && c < 0xA0 ? kWindows1252High[c - 0x80] : c, out);
+      return Fail(reason, "a byte that " + name + " does not define", i);
     }
   }
+  return true;
 }
 
 bool DecodeUtf16(const unsigned char* s, std::size_t size, bool big_endian, std::string* out,
@@ -690,11 +689,12 @@ bool PrepareDocumentText(const unsigned char* bytes, std::size_t size, DocumentT
   std::string name;
   if (!Declaration(s, length, &after_declaration, &name, reason)) return false;
   Encoding encoding = utf16 ? Encoding::kUtf16 : Encoding::kUtf8;
-  if (!name.empty() && !EncodingNamed(name, utf16, big_endian, &encoding)) {
+  std::uint32_t high[128] = {};
+  if (!name.empty() && !EncodingNamed(name, utf16, big_endian, &encoding, high)) {
     return Fail(reason, "the declared encoding " + name + " is not supported");
   }
-  if (encoding == Encoding::kLatin1 || encoding == Encoding::kWindows1252) {
-    DecodeSingleByte(s, length, encoding, &text->utf8);
+  if (encoding == Encoding::kSingleByte) {
+    if (!DecodeSingleByte(s, length, high, name, &text->utf8, reason)) return false;
     text->converted = true;
     s = reinterpret_cast<const unsigned char*>(text->utf8.data());
     length = text->utf8.size();

@@ -21,9 +21,9 @@ struct DocumentText {
 };
 
 // Reads a document's bytes as the platform DOM reads them: a byte-order mark
-// and the declared encoding (UTF-8, UTF-16, ISO-8859-1, windows-1252,
-// US-ASCII) decide how they decode; the text must be well-formed XML 1.0 with
-// characters XML allows, no DOCTYPE, and elements nested no deeper than
+// and the declared encoding (UTF-8, UTF-16, US-ASCII, ISO-8859-1 to -16 and
+// windows-1250 to -1258, by the names the platform knows) decide how they decode; the text must be
+// well-formed XML 1.0 with characters XML allows, no DOCTYPE, and elements nested no deeper than
 // kMaxElementDepth. Whatever follows a NUL after the root element is ignored,
 // as there. False with a reason saying what is wrong and where.
 bool PrepareDocumentText(const unsigned char* bytes, std::size_t size, DocumentText* text,

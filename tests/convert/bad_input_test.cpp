@@ -233,6 +233,9 @@ TEST(BadInput, DocumentsThatAreNotWellFormed) {
       {"an unknown pseudo-attribute", with_declaration("<?xml version=\"1.0\" other=\"1\"?>")},
       {"a processing instruction named XML", Without("<vVoiceTable>", "<?XML x?><vVoiceTable>")},
       {"an encoding named latin1", with_declaration("<?xml version=\"1.0\" encoding=\"latin1\"?>")},
+      {"a byte ISO-8859-7 leaves undefined",
+       Without(lyric, "<lyric>\xA4</lyric>")
+           .replace(0, declaration.size(), "<?xml version=\"1.0\" encoding=\"ISO-8859-7\"?>")},
       {"UTF-16 declared over 8-bit bytes", with_declaration("<?xml version=\"1.0\" encoding=\"UTF-16\"?>")},
       {"a duplicate attribute", Without("<attr id=\"DYN\">", "<attr id=\"DYN\" id=\"DYN\">")},
       {"< inside an attribute value", Without("<attr id=\"DYN\">", "<attr id=\"DYN\" v=\"a<b\">")},
@@ -272,6 +275,11 @@ TEST(BadInput, DocumentsReadAsThePlatformReadsThem) {
       // multiplication and division signs in ISO-8859-1.
       {"windows-1252", declared("<?xml version=\"1.0\" encoding=\"windows-1252\"?>", "\x93x\x94"),
        "L0=\"\x81\x67x\x81\x68\",\"a\""},
+      // 0xC0 is the Cyrillic capital A in windows-1251 and 0xB0 in ISO-8859-5.
+      {"windows-1251", declared("<?xml version=\"1.0\" encoding=\"windows-1251\"?>", "\xC0"),
+       "L0=\"\x84\x40\",\"a\""},
+      {"ISO-8859-5", declared("<?xml version=\"1.0\" encoding=\"iso-8859-5\"?>", "\xB0"),
+       "L0=\"\x84\x40\",\"a\""},
       {"US-ASCII", declared("<?xml version=\"1.0\" encoding=\"US-ASCII\"?>", "ka"), "L0=\"ka\",\"a\""},
       {"ISO-8859-1 declared far into a long declaration",
        declared("<?xml version=\"1.0\"" + std::string(300, ' ') + "encoding=\"ISO-8859-1\"?>", "\xD7\xF7"),
@@ -310,7 +318,10 @@ TEST(BadInput, DocumentsReadAsThePlatformReadsThem) {
   for (const auto& c : cases) {
     std::string vsq;
     std::string reason;
-    ASSERT_TRUE(ConvertText(c.document, &vsq, {}, &reason)) << c.what << ": " << reason;
+    if (!ConvertText(c.document, &vsq, {}, &reason)) {
+      ADD_FAILURE() << c.what << ": " << reason;
+      continue;
+    }
     const std::vector<std::string> tracks = TrackMetatexts(vsq);
     ASSERT_EQ(tracks.size(), 1u) << c.what;
     EXPECT_NE(tracks[0].find(c.expected), std::string::npos) << c.what << ":\n" << tracks[0];
