@@ -121,7 +121,9 @@ constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_s
 // copy of `bytes`. Then the tree is adjusted where the check found a need.
 SequenceDocument* Parse(const DocumentText& text, const void* bytes, void* owned, std::string* reason) {
   auto* document = new SequenceDocument();
-  const unsigned options = text.preserves_space ? PreservingParseOptions(kParseOptions) : kParseOptions;
+  // Rare documents need every blank run and comment to decide which runs count.
+  const bool blank_runs = text.preserves_space || text.mixed_content;
+  const unsigned options = blank_runs ? BlankRunParseOptions(kParseOptions) : kParseOptions;
   pugi::xml_parse_result result;
   if (text.converted) {
     result = document->dom.load_buffer(text.utf8.data(), text.utf8.size(), options, pugi::encoding_utf8);
@@ -144,7 +146,7 @@ SequenceDocument* Parse(const DocumentText& text, const void* bytes, void* owned
     delete document;
     return nullptr;
   }
-  if (text.preserves_space) KeepPreservedText(document->dom);
+  if (blank_runs) ReadBlankRunsAsThePlatform(document->dom);
   if (text.namespace_first > 0) PutNamespaceDeclarationsLast(document->dom, text.namespace_first);
   return document;
 }

@@ -20,14 +20,16 @@ bool DeclaresNamespace(const char* name) {
 
 }  // namespace
 
-unsigned PreservingParseOptions(unsigned options) {
-  return (options & ~pugi::parse_ws_pcdata_single) | pugi::parse_ws_pcdata;
+unsigned BlankRunParseOptions(unsigned options) {
+  return (options & ~pugi::parse_ws_pcdata_single) | pugi::parse_ws_pcdata | pugi::parse_comments |
+         pugi::parse_pi;
 }
 
-void KeepPreservedText(pugi::xml_document& document) {
+void ReadBlankRunsAsThePlatform(pugi::xml_document& document) {
   // Whether each open element preserves space, innermost last: "preserve"
   // starts it, "default" ends it, any other value inherits it.
   std::vector<bool> preserving;
+  std::vector<pugi::xml_node> asides;  // comments and processing instructions, to go at the end
   // The node after `node` once its subtree is done, closing elements on the way up.
   const auto after = [&](pugi::xml_node node) {
     while (!node.next_sibling()) {
@@ -40,7 +42,8 @@ void KeepPreservedText(pugi::xml_document& document) {
   pugi::xml_node node = document.first_child();
   while (node) {
     const bool scope = !preserving.empty() && preserving.back();
-    if (node.type() == pugi::node_element && node.first_child()) {
+    const pugi::xml_node_type type = node.type();
+    if (type == pugi::node_element && node.first_child()) {
       bool keeps = scope;
       const pugi::xml_attribute space = node.attribute("xml:space");
       if (space && std::strcmp(space.value(), "preserve") == 0) keeps = true;
@@ -49,17 +52,26 @@ void KeepPreservedText(pugi::xml_document& document) {
       node = node.first_child();
       continue;
     }
-    pugi::xml_node parent = node.parent();
-    const bool alone = node == parent.first_child() && node == parent.last_child();
-    if (node.type() == pugi::node_pcdata && (scope || (!alone && IsBlank(node.value())))) {
-      if (scope) parent.insert_child_before(pugi::node_cdata, node).set_value(node.value());
-      const pugi::xml_node next = after(node);
-      parent.remove_child(node);
-      node = next;
+    if (type == pugi::node_comment || type == pugi::node_pi) asides.push_back(node);
+    if (type != pugi::node_pcdata || (!scope && !IsBlank(node.value()))) {
+      node = after(node);
       continue;
     }
-    node = after(node);
+    pugi::xml_node parent = node.parent();
+    const pugi::xml_node previous = node.previous_sibling();
+    const bool kept = scope || (!previous && !node.next_sibling()) ||
+                      (previous && (previous.type() == pugi::node_pcdata ||
+                                    parent.first_child().type() == pugi::node_pcdata));
+    if (kept && !scope) {
+      node = after(node);
+      continue;
+    }
+    if (scope) parent.insert_child_before(pugi::node_cdata, node).set_value(node.value());
+    const pugi::xml_node next = after(node);
+    parent.remove_child(node);
+    node = next;
   }
+  for (pugi::xml_node aside : asides) aside.parent().remove_child(aside);
 }
 
 void PutNamespaceDeclarationsLast(pugi::xml_document& document, std::size_t elements) {

@@ -6,15 +6,18 @@
 
 namespace quorvane {
 
-// Parse options for a document with xml:space="preserve" somewhere: every
-// run of white space kept, for KeepPreservedText to sort out.
-unsigned PreservingParseOptions(unsigned options);
+// Parse options for a document whose blank runs need sorting out by
+// ReadBlankRunsAsThePlatform: every run of white space kept, and comments and
+// processing instructions, which decide which runs the platform DOM keeps.
+unsigned BlankRunParseOptions(unsigned options);
 
-// Under xml:space="preserve" the platform DOM gives text untrimmed, blank runs
-// included: those runs become CDATA, which reading keeps whole. Elsewhere a
-// blank run is kept only where it is its element's one child, as when parsed
-// without PreservingParseOptions.
-void KeepPreservedText(pugi::xml_document& document);
+// Parsed with BlankRunParseOptions, the tree gets the text the platform DOM
+// gives. Under xml:space="preserve" it gives text untrimmed, blank runs
+// included: those runs become CDATA, which reading keeps whole. Elsewhere it
+// keeps a blank run that is its element's one child, or that follows other
+// nodes in an element whose first child is text; the others go, and so do the
+// comments and processing instructions once they have had their say.
+void ReadBlankRunsAsThePlatform(pugi::xml_document& document);
 
 // The platform DOM lists namespace declarations after an element's other
 // attributes, and a default namespace declaration there cannot be read. For

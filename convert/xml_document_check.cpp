@@ -124,23 +124,23 @@ bool DecodeUtf16(const unsigned char* s, std::size_t size, bool big_endian, std:
 enum : unsigned char { kNameStart = 1, kName = 2, kTextStop = 4, kValueStop = 8, kSpace = 16 };
 struct ByteClasses {
   unsigned char of[256] = {};
+  constexpr void Mark(unsigned char c, unsigned char classes) { of[c] |= classes; }
   constexpr ByteClasses() {
     for (int c = 'a'; c <= 'z'; ++c) of[c] |= kNameStart | kName;
     for (int c = 'A'; c <= 'Z'; ++c) of[c] |= kNameStart | kName;
     for (int c = '0'; c <= '9'; ++c) of[c] |= kName;
-    of['_'] |= kNameStart | kName;
-    of[':'] |= kNameStart | kName;
-    of['-'] |= kName;
-    of['.'] |= kName;
+    Mark('_', kNameStart | kName);
+    Mark(':', kNameStart | kName);
+    Mark('-', kName);
+    Mark('.', kName);
     for (int c = 0; c < 0x20; ++c) of[c] |= kTextStop | kValueStop;
     for (int c = 0x80; c < 0x100; ++c) of[c] |= kTextStop | kValueStop;
-    of['\t'] = of['\n'] = of['\r'] = kSpace;
-    of[' '] = kSpace;
-    of['<'] |= kTextStop | kValueStop;
-    of['&'] |= kTextStop | kValueStop;
-    of[']'] |= kTextStop;
-    of['"'] |= kValueStop;
-    of['\''] |= kValueStop;
+    for (const unsigned char blank : {'\t', '\n', '\r', ' '}) of[blank] = kSpace;
+    Mark('<', kTextStop | kValueStop);
+    Mark('&', kTextStop | kValueStop);
+    Mark(']', kTextStop);
+    Mark('"', kValueStop);
+    Mark('\'', kValueStop);
   }
 };
 constexpr ByteClasses kBytes;
@@ -520,20 +520,33 @@ class Scanner {
     if (!StartTag(&empty)) return false;
     if (empty) return true;
     int depth = 1;
+    seen_[depth] = 0;
     while (depth > 0) {
       // Character data up to the next byte that may matter.
+      const std::size_t run = i_;
       std::size_t i = i_;
       while (i < size_ && !(kBytes.of[s_[i]] & kTextStop)) ++i;
       i_ = i;
+      if (i > run && !(seen_[depth] & kSeenText)) {
+        for (std::size_t k = run; k < i; ++k) {
+          if (!IsSpace(s_[k])) {
+            Saw(depth, kSeenText);
+            break;
+          }
+        }
+      }
       if (i_ == size_) return Fail(reason_, "the root element is not closed", size_);
       const unsigned char c = s_[i_];
-      if (c == ']') {
-        if (Starts("]]>")) return Fail(reason_, "\"]]>\" in text", i_);
-        ++i_;
-      } else if (c == '&') {
-        if (!Reference()) return false;
-      } else if (c != '<') {
-        if (!Character()) return false;
+      if (c != '<') {
+        Saw(depth, kSeenText);
+        if (c == ']') {
+          if (Starts("]]>")) return Fail(reason_, "\"]]>\" in text", i_);
+          ++i_;
+        } else if (c == '&') {
+          if (!Reference()) return false;
+        } else if (!Character()) {
+          return false;
+        }
       } else if (i_ + 1 == size_) {
         return Truncated();
       } else if (s_[i_ + 1] == '/') {
@@ -544,8 +557,10 @@ class Scanner {
         i_ = static_cast<const unsigned char*>(close) - s_ + 1;
         --depth;
       } else if (s_[i_ + 1] == '?') {
+        Saw(depth, kSeenMarkup);
         if (!ProcessingInstruction()) return false;
       } else if (s_[i_ + 1] == '!') {
+        Saw(depth, kSeenMarkup);
         if (Starts("<!--")) {
           if (!Comment()) return false;
         } else if (Starts("<![CDATA[")) {
@@ -554,14 +569,22 @@ class Scanner {
           return Fail(reason_, "markup XML does not allow here", i_);
         }
       } else {
+        Saw(depth, kSeenMarkup);
         if (!StartTag(&empty)) return false;
         if (depth + 1 > kMaxElementDepth) {
           return Fail(reason_, "elements nested deeper than " + std::to_string(kMaxElementDepth) + " levels");
         }
-        if (!empty) ++depth;
+        if (!empty) seen_[++depth] = 0;
       }
     }
     return true;
+  }
+
+  // Notes what an open element holds; text beside other nodes makes its blank runs count.
+  enum : unsigned char { kSeenText = 1, kSeenMarkup = 2 };
+  void Saw(int depth, unsigned char what) {
+    seen_[depth] |= what;
+    if (seen_[depth] == (kSeenText | kSeenMarkup)) text_->mixed_content = true;
   }
 
   const unsigned char* s_;
@@ -572,6 +595,7 @@ class Scanner {
   std::size_t i_ = 0;
   std::vector<std::pair<std::size_t, std::size_t>> names_;  // attributes of the current tag
   std::size_t attributes_ = 0;                              // how many of names_ are in use
+  unsigned char seen_[kMaxElementDepth + 1] = {};           // what each open element holds so far
 };
 
 // The XML declaration, when the text opens with one: version 1.x, then an

@@ -17,6 +17,7 @@ struct DocumentText {
   std::size_t begin = 0;
   std::size_t end = 0;
   bool preserves_space = false;     // some element says xml:space="preserve"
+  bool mixed_content = false;       // some element holds text beside other nodes
   std::size_t namespace_first = 0;  // elements whose first attribute declares a namespace
 };
 

@@ -306,6 +306,8 @@ TEST(BadInput, DocumentsReadAsThePlatformReadsThem) {
        Without("<vsTrack><trackName>T</trackName>",
                "<vsTrack xml:space=\"preserve\"><trackName xml:space=\"default\"> T </trackName>"),
        "Name=T\n"},
+      {"a blank run between comments in text", Without(lyric, "<lyric>a<!-- c --> <!-- d -->b</lyric>"),
+       "L0=\"a b\",\"a\""},
       {"xml:space with another value", Without(lyric, "<lyric xml:space=\"keep\"> a </lyric>"),
        "L0=\"a\",\"a\""},
       {"a prefixed namespace declared before the id",
