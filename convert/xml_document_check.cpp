@@ -527,14 +527,14 @@ class Scanner {
       std::size_t i = i_;
       while (i < size_ && !(kBytes.of[s_[i]] & kTextStop)) ++i;
       i_ = i;
-      if (i > run && !(seen_[depth] & kSeenText)) {
+      // Whether that run held text matters only beside other nodes: it is
+      // looked at where markup follows, or follows it.
+      const auto text_before = [&] {
         for (std::size_t k = run; k < i; ++k) {
-          if (!IsSpace(s_[k])) {
-            Saw(depth, kSeenText);
-            break;
-          }
+          if (!IsSpace(s_[k])) return true;
         }
-      }
+        return false;
+      };
       if (i_ == size_) return Fail(reason_, "the root element is not closed", size_);
       const unsigned char c = s_[i_];
       if (c != '<') {
@@ -552,15 +552,16 @@ class Scanner {
       } else if (s_[i_ + 1] == '/') {
         // End tags are matched to their start tags by pugixml; the name, once
         // matched, is as good as the start tag's.
+        if ((seen_[depth] & kSeenMarkup) && text_before()) Saw(depth, kSeenText);
         const void* close = std::memchr(s_ + i_, '>', size_ - i_);
         if (close == nullptr) return Truncated();
         i_ = static_cast<const unsigned char*>(close) - s_ + 1;
         --depth;
       } else if (s_[i_ + 1] == '?') {
-        Saw(depth, kSeenMarkup);
+        SawMarkup(depth, text_before);
         if (!ProcessingInstruction()) return false;
       } else if (s_[i_ + 1] == '!') {
-        Saw(depth, kSeenMarkup);
+        SawMarkup(depth, text_before);
         if (Starts("<!--")) {
           if (!Comment()) return false;
         } else if (Starts("<![CDATA[")) {
@@ -569,7 +570,7 @@ class Scanner {
           return Fail(reason_, "markup XML does not allow here", i_);
         }
       } else {
-        Saw(depth, kSeenMarkup);
+        SawMarkup(depth, text_before);
         if (!StartTag(&empty)) return false;
         if (depth + 1 > kMaxElementDepth) {
           return Fail(reason_, "elements nested deeper than " + std::to_string(kMaxElementDepth) + " levels");
@@ -585,6 +586,11 @@ class Scanner {
   void Saw(int depth, unsigned char what) {
     seen_[depth] |= what;
     if (seen_[depth] == (kSeenText | kSeenMarkup)) text_->mixed_content = true;
+  }
+  template <typename TextBefore>
+  void SawMarkup(int depth, const TextBefore& text_before) {
+    if (!(seen_[depth] & kSeenText) && text_before()) seen_[depth] |= kSeenText;
+    Saw(depth, kSeenMarkup);
   }
 
   const unsigned char* s_;
