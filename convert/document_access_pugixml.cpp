@@ -146,6 +146,13 @@ SequenceDocument* Parse(const DocumentText& text, const void* bytes, void* owned
     delete document;
     return nullptr;
   }
+  if (text.attribute_twins && HasAttributeTwins(document->dom)) {
+    if (reason != nullptr) {
+      *reason = "not a well-formed XML document: two attributes of one name in one namespace";
+    }
+    delete document;
+    return nullptr;
+  }
   if (blank_runs) ReadBlankRunsAsThePlatform(document->dom);
   if (text.namespace_first > 0) PutNamespaceDeclarationsLast(document->dom, text.namespace_first);
   return document;

@@ -1,7 +1,8 @@
 // Adjustments to a freshly parsed tree: text under xml:space="preserve", namespace declarations.
 #include "convert/pugixml_tree_adjust.h"
 
-#include <cstring>  // std::strcmp, std::strncmp
+#include <cstring>  // std::strcmp, std::strncmp, std::strchr
+#include <string>
 #include <vector>
 
 namespace quorvane {
@@ -16,6 +17,17 @@ bool IsBlank(const char* text) {
 
 bool DeclaresNamespace(const char* name) {
   return std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':');
+}
+
+// The namespace a prefix stands for at `element`, or null when none is declared.
+const char* NamespaceOf(pugi::xml_node element, const std::string& prefix) {
+  if (prefix == "xml") return "http://www.w3.org/XML/1998/namespace";
+  const std::string declaration = "xmlns:" + prefix;
+  for (; element; element = element.parent()) {
+    const pugi::xml_attribute bound = element.attribute(declaration.c_str());
+    if (bound) return bound.value();
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -104,6 +116,31 @@ void PutNamespaceDeclarationsLast(pugi::xml_document& document, std::size_t elem
       node = node.next_sibling();
     }
   }
+}
+
+bool HasAttributeTwins(const pugi::xml_document& document) {
+  for (pugi::xml_node node = document.first_child(); node;) {
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+      const char* a_local = std::strchr(a.name(), ':');
+      if (a_local == nullptr || DeclaresNamespace(a.name())) continue;
+      for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute()) {
+        const char* b_local = std::strchr(b.name(), ':');
+        if (b_local == nullptr || DeclaresNamespace(b.name()) || std::strcmp(a_local, b_local) != 0) continue;
+        const char* a_space = NamespaceOf(node, std::string(a.name(), a_local));
+        const char* b_space = NamespaceOf(node, std::string(b.name(), b_local));
+        if (a_space != nullptr && b_space != nullptr && std::strcmp(a_space, b_space) == 0) return true;
+      }
+    }
+    // Document order.
+    if (node.first_child()) {
+      node = node.first_child();
+    } else {
+      while (node != document && !node.next_sibling()) node = node.parent();
+      if (node == document) break;
+      node = node.next_sibling();
+    }
+  }
+  return false;
 }
 
 }  // namespace quorvane

@@ -26,4 +26,9 @@ void ReadBlankRunsAsThePlatform(pugi::xml_document& document);
 // other attributes and declares its default namespace first loses them all.
 void PutNamespaceDeclarationsLast(pugi::xml_document& document, std::size_t elements);
 
+// True when some element has two attributes of the same local name whose
+// prefixes stand for the same namespace: not well-formed, as the platform DOM
+// holds.
+bool HasAttributeTwins(const pugi::xml_document& document);
+
 }  // namespace quorvane

@@ -470,9 +470,22 @@ class Scanner {
 
   // The rest of an attribute whose name (at `name`, `length` bytes) has been read.
   bool Attribute(std::size_t name, std::size_t length) {
+    // A prefixed name: its local part, which another prefix bound to the same
+    // namespace would make a duplicate too (decided on the tree).
+    const void* colon = std::memchr(s_ + name, ':', length);
+    const std::size_t local = colon != nullptr ? static_cast<const unsigned char*>(colon) - s_ + 1 : 0;
     for (std::size_t k = 0; k < attributes_; ++k) {
-      if (names_[k].second == length && std::memcmp(s_ + names_[k].first, s_ + name, length) == 0) {
+      const std::size_t other = names_[k].first;
+      const std::size_t other_length = names_[k].second;
+      if (other_length == length && std::memcmp(s_ + other, s_ + name, length) == 0) {
         return Fail(reason_, "a duplicate attribute", name);
+      }
+      if (local != 0) {
+        const std::size_t local_length = name + length - local;
+        if (other_length > local_length && s_[other + other_length - local_length - 1] == ':' &&
+            std::memcmp(s_ + other + other_length - local_length, s_ + local, local_length) == 0) {
+          text_->attribute_twins = true;
+        }
       }
     }
     if (attributes_ == names_.size()) names_.emplace_back();
