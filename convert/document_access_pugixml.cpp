@@ -1,6 +1,8 @@
 // Document access natively, over pugixml: names as written, text as the platform DOM gives it.
 #include <cstdio>   // std::fopen
 #include <cstring>  // std::strlen, std::memmove
+#include <memory>   // std::unique_ptr
+#include <new>      // std::bad_alloc
 #include <pugixml.hpp>
 
 #include "convert/document_access.h"
@@ -119,8 +121,8 @@ constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_s
 
 // Parses checked text: `owned` (from pugixml's allocator) in place, else a
 // copy of `bytes`. Then the tree is adjusted where the check found a need.
-SequenceDocument* Parse(const DocumentText& text, const void* bytes, void* owned, std::string* reason) {
-  auto* document = new SequenceDocument();
+SequenceDocument* Parse(const DocumentText& text, const void* bytes, void*& owned, std::string* reason) {
+  std::unique_ptr<SequenceDocument> document(new SequenceDocument());
   // Rare documents need every blank run and comment to decide which runs count.
   const bool blank_runs = text.preserves_space || text.mixed_content;
   const unsigned options = blank_runs ? BlankRunParseOptions(kParseOptions) : kParseOptions;
@@ -130,31 +132,44 @@ SequenceDocument* Parse(const DocumentText& text, const void* bytes, void* owned
   } else if (owned != nullptr) {
     // Past a byte-order mark, moved down: pugixml frees the buffer by its start.
     if (text.begin > 0) std::memmove(owned, static_cast<char*>(owned) + text.begin, text.end - text.begin);
-    result =
-        document->dom.load_buffer_inplace_own(owned, text.end - text.begin, options, pugi::encoding_utf8);
+    void* given = owned;
     owned = nullptr;
+    result =
+        document->dom.load_buffer_inplace_own(given, text.end - text.begin, options, pugi::encoding_utf8);
   } else {
     result = document->dom.load_buffer(static_cast<const char*>(bytes) + text.begin, text.end - text.begin,
                                        options, pugi::encoding_utf8);
   }
-  if (owned != nullptr) pugi::get_memory_deallocation_function()(owned);
   if (!result) {
     if (reason != nullptr) {
       *reason = std::string("not a well-formed XML document: ") + result.description() + " at byte offset " +
                 std::to_string(result.offset);
     }
-    delete document;
     return nullptr;
   }
   if (text.attribute_twins && HasAttributeTwins(document->dom)) {
-    if (reason != nullptr) {
+    if (reason != nullptr)
       *reason = "not a well-formed XML document: two attributes of one name in one namespace";
-    }
-    delete document;
     return nullptr;
   }
   if (blank_runs) ReadBlankRunsAsThePlatform(document->dom);
   if (text.namespace_first > 0) PutNamespaceDeclarationsLast(document->dom, text.namespace_first);
+  return document.release();
+}
+
+// Checks and parses a document's bytes; `owned`, when given, is the buffer
+// holding them, which pugixml takes over or which is freed here.
+SequenceDocument* CheckAndParse(const void* bytes, std::size_t size, void* owned, std::string* reason) {
+  SequenceDocument* document = nullptr;
+  try {
+    DocumentText text;
+    if (PrepareDocumentText(static_cast<const unsigned char*>(bytes), size, &text, reason)) {
+      document = Parse(text, bytes, owned, reason);
+    }
+  } catch (const std::bad_alloc&) {
+    if (reason != nullptr) *reason = "out of memory for the document";
+  }
+  if (owned != nullptr) pugi::get_memory_deallocation_function()(owned);
   return document;
 }
 
@@ -185,18 +200,11 @@ SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason) {
     if (reason != nullptr) *reason = "cannot read the document";
     return nullptr;
   }
-  DocumentText text;
-  if (!PrepareDocumentText(static_cast<const unsigned char*>(bytes), size, &text, reason)) {
-    pugi::get_memory_deallocation_function()(bytes);
-    return nullptr;
-  }
-  return Parse(text, nullptr, bytes, reason);
+  return CheckAndParse(bytes, size, bytes, reason);
 }
 
 SequenceDocument* LoadSequenceDocumentFromMemory(const void* bytes, std::size_t size, std::string* reason) {
-  DocumentText text;
-  if (!PrepareDocumentText(static_cast<const unsigned char*>(bytes), size, &text, reason)) return nullptr;
-  return Parse(text, bytes, nullptr, reason);
+  return CheckAndParse(bytes, size, nullptr, reason);
 }
 
 void ReleaseSequenceDocument(SequenceDocument* document) { delete document; }
