@@ -566,9 +566,10 @@ class Scanner {
         // End tags are matched to their start tags by pugixml; the name, once
         // matched, is as good as the start tag's.
         if ((seen_[depth] & kSeenMarkup) && text_before()) Saw(depth, kSeenText);
-        const void* close = std::memchr(s_ + i_, '>', size_ - i_);
-        if (close == nullptr) return Truncated();
-        i_ = static_cast<const unsigned char*>(close) - s_ + 1;
+        std::size_t close = i_ + 2;  // end tags are short: no library call
+        while (close < size_ && s_[close] != '>') ++close;
+        if (close == size_) return Truncated();
+        i_ = close + 1;
         --depth;
       } else if (s_[i_ + 1] == '?') {
         SawMarkup(depth, text_before);
