@@ -143,4 +143,33 @@ bool HasAttributeTwins(const pugi::xml_document& document) {
   return false;
 }
 
+void DropUnboundPrefixes(pugi::xml_document& document) {
+  // The name without its prefix when that prefix is bound by nothing; empty otherwise.
+  const auto unbound = [](pugi::xml_node element, const char* name) {
+    const char* colon = std::strchr(name, ':');
+    if (colon == nullptr || colon == name || DeclaresNamespace(name)) return std::string();
+    if (NamespaceOf(element, std::string(name, colon)) != nullptr) return std::string();
+    return std::string(colon + 1);
+  };
+  for (pugi::xml_node node = document.first_child(); node;) {
+    if (node.type() == pugi::node_element) {
+      // Copied first: the new name may be written over the old one.
+      for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
+           attribute = attribute.next_attribute()) {
+        const std::string local = unbound(node, attribute.name());
+        if (!local.empty()) attribute.set_name(local.c_str());
+      }
+      const std::string local = unbound(node, node.name());
+      if (!local.empty()) node.set_name(local.c_str());
+    }
+    if (node.first_child()) {
+      node = node.first_child();
+    } else {
+      while (node != document && !node.next_sibling()) node = node.parent();
+      if (node == document) break;
+      node = node.next_sibling();
+    }
+  }
+}
+
 }  // namespace quorvane

@@ -31,4 +31,9 @@ void PutNamespaceDeclarationsLast(pugi::xml_document& document, std::size_t elem
 // holds.
 bool HasAttributeTwins(const pugi::xml_document& document);
 
+// The platform DOM names an element or attribute whose prefix no namespace
+// declaration binds by what follows the prefix ("p:lyric" is "lyric"); so
+// does this, for the whole tree.
+void DropUnboundPrefixes(pugi::xml_document& document);
+
 }  // namespace quorvane

@@ -436,7 +436,7 @@ class Scanner {
   }
 
   // A start tag at i_ with its attributes; *empty when it closes itself.
-  bool StartTag(bool* empty) {
+  bool StartTag(int depth, bool* empty) {
     const std::size_t start = i_;
     ++i_;
     std::size_t length = 0;
@@ -444,20 +444,22 @@ class Scanner {
     if (name < 0) return false;
     if (name == 0) return Fail(reason_, "a malformed start tag", start);
     attributes_ = 0;
+    prefixed_ = std::memchr(s_ + start + 1, ':', length) != nullptr;
+    const std::size_t element_length = length;
     for (;;) {
       // Most tags end right after the name or a value.
       const bool spaced = i_ < size_ && s_[i_] != '>' && SkipSpace();
       if (i_ == size_) return Truncated();
-      if (s_[i_] == '>') {
+      if (s_[i_] == '>' || s_[i_] == '/') {
+        *empty = s_[i_] == '/';
+        if (*empty) {
+          if (size_ - i_ < 2) return Truncated();
+          if (s_[i_ + 1] != '>') return Fail(reason_, "a malformed empty-element tag", start);
+          ++i_;
+        }
         ++i_;
-        *empty = false;
-        return true;
-      }
-      if (s_[i_] == '/') {
-        if (size_ - i_ < 2) return Truncated();
-        if (s_[i_ + 1] != '>') return Fail(reason_, "a malformed empty-element tag", start);
-        i_ += 2;
-        *empty = true;
+        if (prefixed_) CheckPrefixes(start + 1, element_length, depth);
+        if (*empty && !bound_.empty()) Unbind(depth);
         return true;
       }
       const std::size_t attribute = i_;
@@ -468,12 +470,43 @@ class Scanner {
     }
   }
 
+  // The prefixes of the tag just read, against the namespaces declared
+  // around it: the platform DOM drops a prefix that none declares.
+  void CheckPrefixes(std::size_t element, std::size_t element_length, int depth) {
+    for (std::size_t k = 0; k < attributes_; ++k) {
+      const std::size_t at = names_[k].first;
+      const std::size_t length = names_[k].second;
+      if (length > 6 && std::memcmp(s_ + at, "xmlns:", 6) == 0) bound_.push_back({at + 6, length - 6, depth});
+    }
+    const auto check = [&](std::size_t at, std::size_t length) {
+      const void* colon = std::memchr(s_ + at, ':', length);
+      if (colon == nullptr) return;
+      const std::size_t prefix = static_cast<const unsigned char*>(colon) - s_ - at;
+      if ((prefix == 5 && std::memcmp(s_ + at, "xmlns", 5) == 0) ||
+          (prefix == 3 && std::memcmp(s_ + at, "xml", 3) == 0)) {
+        return;
+      }
+      for (const Binding& binding : bound_) {
+        if (binding.length == prefix && std::memcmp(s_ + binding.at, s_ + at, prefix) == 0) return;
+      }
+      text_->unbound_prefixes = true;
+    };
+    check(element, element_length);
+    for (std::size_t k = 0; k < attributes_; ++k) check(names_[k].first, names_[k].second);
+  }
+
+  // Forgets the namespaces declared by the element at `depth`, which has ended.
+  void Unbind(int depth) {
+    while (!bound_.empty() && bound_.back().depth == depth) bound_.pop_back();
+  }
+
   // The rest of an attribute whose name (at `name`, `length` bytes) has been read.
   bool Attribute(std::size_t name, std::size_t length) {
     // A prefixed name: its local part, which another prefix bound to the same
     // namespace would make a duplicate too (decided on the tree).
     const void* colon = std::memchr(s_ + name, ':', length);
     const std::size_t local = colon != nullptr ? static_cast<const unsigned char*>(colon) - s_ + 1 : 0;
+    prefixed_ = prefixed_ || local != 0;
     for (std::size_t k = 0; k < attributes_; ++k) {
       const std::size_t other = names_[k].first;
       const std::size_t other_length = names_[k].second;
@@ -530,7 +563,7 @@ class Scanner {
   // The root element and everything in it, without recursion.
   bool Element() {
     bool empty = false;
-    if (!StartTag(&empty)) return false;
+    if (!StartTag(1, &empty)) return false;
     if (empty) return true;
     int depth = 1;
     seen_[depth] = 0;
@@ -570,6 +603,7 @@ class Scanner {
         while (close < size_ && s_[close] != '>') ++close;
         if (close == size_) return Truncated();
         i_ = close + 1;
+        if (!bound_.empty()) Unbind(depth);
         --depth;
       } else if (s_[i_ + 1] == '?') {
         SawMarkup(depth, text_before);
@@ -585,7 +619,7 @@ class Scanner {
         }
       } else {
         SawMarkup(depth, text_before);
-        if (!StartTag(&empty)) return false;
+        if (!StartTag(depth + 1, &empty)) return false;
         if (depth + 1 > kMaxElementDepth) {
           return Fail(reason_, "elements nested deeper than " + std::to_string(kMaxElementDepth) + " levels");
         }
@@ -616,6 +650,13 @@ class Scanner {
   std::vector<std::pair<std::size_t, std::size_t>> names_;  // attributes of the current tag
   std::size_t attributes_ = 0;                              // how many of names_ are in use
   unsigned char seen_[kMaxElementDepth + 1] = {};           // what each open element holds so far
+  bool prefixed_ = false;                                   // the current tag has a prefixed name
+  struct Binding {
+    std::size_t at;  // the prefix declared, in the text
+    std::size_t length;
+    int depth;  // of the element declaring it
+  };
+  std::vector<Binding> bound_;  // namespace prefixes declared around the current tag
 };
 
 // The XML declaration, when the text opens with one: version 1.x, then an

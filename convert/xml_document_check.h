@@ -20,6 +20,7 @@ struct DocumentText {
   bool mixed_content = false;       // some element holds text beside other nodes
   std::size_t namespace_first = 0;  // elements whose first attribute declares a namespace
   bool attribute_twins = false;     // some element has p:a and q:a, duplicates if p and q are one
+  bool unbound_prefixes = false;    // some name has a prefix that no namespace declaration binds
 };
 
 // Reads a document's bytes as the platform DOM reads them: a byte-order mark

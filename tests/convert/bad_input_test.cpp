@@ -312,6 +312,10 @@ TEST(BadInput, DocumentsReadAsThePlatformReadsThem) {
        "L0=\"a b\",\"a\""},
       {"xml:space with another value", Without(lyric, "<lyric xml:space=\"keep\"> a </lyric>"),
        "L0=\"a\",\"a\""},
+      // The platform DOM drops a prefix that no declaration binds.
+      {"an element with an undeclared prefix", Without(lyric, "<p:lyric>b</p:lyric>"), "L0=\"b\",\"a\""},
+      {"an attribute with an undeclared prefix", Without("<attr id=\"DYN\">", "<attr p:id=\"DYN\">"),
+       "[DynamicsBPList]\n1922=64\n"},
       {"attributes of one local name in two namespaces",
        Without("<vVoiceTable>", "<vVoiceTable xmlns:p=\"urn:a\" xmlns:q=\"urn:b\" p:x=\"1\" q:x=\"2\">"),
        "L0=\"a\",\"a\""},
