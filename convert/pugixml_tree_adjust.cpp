@@ -1,4 +1,5 @@
-// Adjustments to a freshly parsed tree: text under xml:space="preserve", namespace declarations.
+// Adjustments to a freshly parsed tree, each made only where the load check saw a need: blank runs and
+// xml:space, namespace declarations, unbound prefixes, attributes duplicated through namespaces.
 #include "convert/pugixml_tree_adjust.h"
 
 #include <cstring>  // std::strcmp, std::strncmp, std::strchr

@@ -1,5 +1,5 @@
-// The native load's gatekeeper: decoding, well-formedness and the limits of the platform DOM, checked in
-// passes over the bytes that stop at the first fault.
+// The native load's gatekeeper: the bytes decoded as the platform DOM decodes them, then one pass over the
+// text for well-formedness, characters and the platform DOM's limits, stopping at the first fault.
 #include "convert/xml_document_check.h"
 
 #include <cstdint>  // std::uint32_t, std::uint64_t
