@@ -121,7 +121,7 @@ bool DecodeUtf16(const unsigned char* s, std::size_t size, bool big_endian, std:
 // Byte classes of the single pass: what may stand in a name, and what ends a
 // run of character data or of an attribute value (markup, references, a
 // possible "]]>", the quotes, controls and the start of a multi-byte character).
-enum : unsigned char { kNameStart = 1, kName = 2, kTextStop = 4, kValueStop = 8, kSpace = 16 };
+enum : unsigned char { kNameStart = 1, kName = 2, kTextStop = 4, kValueStop = 8, kSpace = 16, kColon = 32 };
 struct ByteClasses {
   unsigned char of[256] = {};
   constexpr void Mark(unsigned char c, unsigned char classes) { of[c] |= classes; }
@@ -130,7 +130,7 @@ struct ByteClasses {
     for (int c = 'A'; c <= 'Z'; ++c) of[c] |= kNameStart | kName;
     for (int c = '0'; c <= '9'; ++c) of[c] |= kName;
     Mark('_', kNameStart | kName);
-    Mark(':', kNameStart | kName);
+    Mark(':', kNameStart | kName | kColon);
     Mark('-', kName);
     Mark('.', kName);
     for (int c = 0; c < 0x20; ++c) of[c] |= kTextStop | kValueStop;
@@ -298,14 +298,17 @@ class Scanner {
     const std::size_t start = i_;
     std::size_t i = i_;
     if (i < size_ && (kBytes.of[s_[i]] & kNameStart)) {
+      unsigned char classes = kBytes.of[s_[i]];
       ++i;
-      while (i < size_ && (kBytes.of[s_[i]] & kName)) ++i;
+      while (i < size_ && (kBytes.of[s_[i]] & kName)) classes |= kBytes.of[s_[i++]];
       if (i == size_ || s_[i] < 0x80) {
         i_ = i;
         *length = i - start;
+        name_has_colon_ = classes & kColon;
         return 1;
       }
     }
+    name_has_colon_ = true;  // not known for the rare name beyond ASCII: look
     std::uint32_t code = 0;
     for (bool first = i == start; i < size_; first = false) {
       const unsigned char c = s_[i];
@@ -444,7 +447,7 @@ class Scanner {
     if (name < 0) return false;
     if (name == 0) return Fail(reason_, "a malformed start tag", start);
     attributes_ = 0;
-    prefixed_ = std::memchr(s_ + start + 1, ':', length) != nullptr;
+    prefixed_ = name_has_colon_ && std::memchr(s_ + start + 1, ':', length) != nullptr;
     const std::size_t element_length = length;
     for (;;) {
       // Most tags end right after the name or a value.
@@ -504,7 +507,7 @@ class Scanner {
   bool Attribute(std::size_t name, std::size_t length) {
     // A prefixed name: its local part, which another prefix bound to the same
     // namespace would make a duplicate too (decided on the tree).
-    const void* colon = std::memchr(s_ + name, ':', length);
+    const void* colon = name_has_colon_ ? std::memchr(s_ + name, ':', length) : nullptr;
     const std::size_t local = colon != nullptr ? static_cast<const unsigned char*>(colon) - s_ + 1 : 0;
     prefixed_ = prefixed_ || local != 0;
     for (std::size_t k = 0; k < attributes_; ++k) {
@@ -651,6 +654,7 @@ class Scanner {
   std::size_t attributes_ = 0;                              // how many of names_ are in use
   unsigned char seen_[kMaxElementDepth + 1] = {};           // what each open element holds so far
   bool prefixed_ = false;                                   // the current tag has a prefixed name
+  bool name_has_colon_ = false;                             // the name Name read last may have a colon
   struct Binding {
     std::size_t at;  // the prefix declared, in the text
     std::size_t length;
