@@ -5,7 +5,8 @@
 #include <windows.h>
 
 #include <cstdio>   // std::snprintf
-#include <cstring>  // std::strlen, std::memcpy
+#include <algorithm>  // std::min
+#include <cstring>    // std::strlen, std::memcpy
 #include <limits>
 
 #include "convert/document_access.h"
@@ -135,16 +136,82 @@ std::string LoadFailure(IXMLDOMDocument2* dom) {
   return why;
 }
 
-// MSXML answers a missing file with a parse error; tell the user which it was.
-bool IsReadable(const char* path) {
-  const HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(handle);
+// Why the system could not do something with a file, in its own words.
+std::string SystemMessage(DWORD error) {
+  char* text = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      error, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+  std::string message = length > 0 && text != nullptr ? TrimEnd(std::string(text, length)) : std::string();
+  if (text != nullptr) LocalFree(text);
+  return message.empty() ? "system error " + std::to_string(error) : message;
+}
+
+// The conversion's paths are UTF-8; the file system takes UTF-16.
+bool WidePath(const char* path, std::wstring* wide) {
+  const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+  if (length <= 0) return false;
+  wide->assign(static_cast<std::size_t>(length), L'\0');
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, &(*wide)[0], length) != length)
+    return false;
+  wide->pop_back();  // the NUL
   return true;
 }
 
-// Creates the DOM, loads source into it (a path or bytes) and refuses a DOCTYPE.
+// A byte SAFEARRAY of size bytes, its data locked at *data; null when there is no memory.
+SAFEARRAY* NewByteArray(std::size_t size, void** data) {
+  SAFEARRAY* array = size <= std::numeric_limits<ULONG>::max()
+                         ? SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(size))
+                         : nullptr;
+  if (array != nullptr && FAILED(SafeArrayAccessData(array, data))) {
+    SafeArrayDestroy(array);
+    return nullptr;
+  }
+  return array;
+}
+
+// Reads the whole file at handle into a new byte SAFEARRAY; null, with *why, when it cannot.
+SAFEARRAY* ReadWholeFile(HANDLE handle, std::string* why) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(handle, &size)) {
+    *why = SystemMessage(GetLastError());
+    return nullptr;
+  }
+  if (static_cast<unsigned long long>(size.QuadPart) > std::numeric_limits<ULONG>::max() ||
+      static_cast<unsigned long long>(size.QuadPart) > std::numeric_limits<std::size_t>::max()) {
+    *why = "the file is too large";
+    return nullptr;
+  }
+  const std::size_t total = static_cast<std::size_t>(size.QuadPart);
+  void* data = nullptr;
+  SAFEARRAY* array = NewByteArray(total, &data);
+  if (array == nullptr) {
+    *why = "out of memory for the document";
+    return nullptr;
+  }
+  std::size_t done = 0;
+  while (done < total) {
+    DWORD got = 0;
+    const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(total - done, 1u << 24));
+    if (!ReadFile(handle, static_cast<unsigned char*>(data) + done, ask, &got, nullptr)) {
+      *why = SystemMessage(GetLastError());
+      break;
+    }
+    if (got == 0) {
+      *why = "the file ended early";
+      break;
+    }
+    done += got;
+  }
+  SafeArrayUnaccessData(array);
+  if (done < total) {
+    SafeArrayDestroy(array);
+    return nullptr;
+  }
+  return array;
+}
+
+// Creates the DOM, loads source (a byte SAFEARRAY) into it and refuses a DOCTYPE.
 SequenceDocument* Load(VARIANT* source, std::string* reason) {
   std::string why;
   ComRef<IXMLDOMDocument2> dom;
@@ -185,31 +252,38 @@ Node::~Node() {
   if (handle_ != nullptr) Dom(*this)->Release();
 }
 
+// The bytes, then load from memory: MSXML's load of a path takes it as a URL
+// ("%20" would name another file), and reading the bytes is faster too.
 SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason) {
-  if (!IsReadable(path)) {
-    if (reason != nullptr) *reason = "cannot read the document";
+  std::string why;
+  std::wstring wide;
+  SAFEARRAY* array = nullptr;
+  if (!WidePath(path, &wide)) {
+    why = "the path is not valid UTF-8";
+  } else {
+    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      why = SystemMessage(GetLastError());
+    } else {
+      array = ReadWholeFile(handle, &why);
+      CloseHandle(handle);
+    }
+  }
+  if (array == nullptr) {
+    if (reason != nullptr) *reason = "cannot read the document: " + why;
     return nullptr;
   }
-  const int length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
-  BSTR wide = length > 0 ? SysAllocStringLen(nullptr, static_cast<UINT>(length - 1)) : nullptr;
-  if (wide == nullptr) {
-    if (reason != nullptr) *reason = "cannot read the document: the path cannot be converted";
-    return nullptr;
-  }
-  MultiByteToWideChar(CP_ACP, 0, path, -1, wide, length);
   Variant source;
-  V_VT(source.get()) = VT_BSTR;
-  V_BSTR(source.get()) = wide;
+  V_VT(source.get()) = VT_ARRAY | VT_UI1;
+  V_ARRAY(source.get()) = array;
   return Load(source.get(), reason);
 }
 
 SequenceDocument* LoadSequenceDocumentFromMemory(const void* bytes, std::size_t size, std::string* reason) {
-  SAFEARRAY* array = size <= std::numeric_limits<ULONG>::max()
-                         ? SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(size))
-                         : nullptr;
   void* data = nullptr;
-  if (array == nullptr || FAILED(SafeArrayAccessData(array, &data))) {
-    if (array != nullptr) SafeArrayDestroy(array);
+  SAFEARRAY* array = NewByteArray(size, &data);
+  if (array == nullptr) {
     if (reason != nullptr) *reason = "out of memory for the document";
     return nullptr;
   }
