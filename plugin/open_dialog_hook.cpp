@@ -96,7 +96,7 @@ BOOL WINAPI HookedGetOpenFileNameA(LPOPENFILENAMEA dialog) {
   if (rebuilt) dialog->nFilterIndex = FilterIndexToHost(host_filter, dialog->nFilterIndex);
   if (!result || !HasVsqxExtension(dialog->lpstrFile)) return result;
   // A folder and the names chosen in it: no document to convert.
-  if (IsMultiSelect(*dialog) && IsSeveralFiles(dialog->lpstrFile, dialog->nMaxFile, dialog->nFileOffset))
+  if (IsMultiSelect(*dialog) && NamesSeveralFiles(dialog->lpstrFile, dialog->nMaxFile, dialog->nFileOffset))
     return result;
 
   if (!ConvertChosenFile(dialog)) {

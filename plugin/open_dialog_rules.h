@@ -15,6 +15,6 @@ bool HasVsqxExtension(const char* path);
 // True when a multi-select dialog's answer (file, file_size bytes, the name at
 // file_offset) names several files: a folder, then names after a NUL (or, in
 // the old style, a space). One chosen file has a backslash before its name.
-bool IsSeveralFiles(const char* file, std::size_t file_size, std::size_t file_offset);
+bool NamesSeveralFiles(const char* file, std::size_t file_size, std::size_t file_offset);
 
 }  // namespace quorvane

@@ -42,7 +42,7 @@ TEST(HasVsqxExtension, MatchesTheSuffixInAnyCase) {
   }
 }
 
-TEST(IsSeveralFiles, TellsAFolderAndNamesFromOneFile) {
+TEST(NamesSeveralFiles, TellsAFolderAndNamesFromOneFile) {
   using namespace std::string_literals;
   struct AnswerCase {
     const char* name;
@@ -58,7 +58,7 @@ TEST(IsSeveralFiles, TellsAFolderAndNamesFromOneFile) {
       {"offset past the buffer", "C:\\a.vsqx\0"s, 40, true},
   };
   for (const AnswerCase& c : cases) {
-    EXPECT_EQ(IsSeveralFiles(c.file.data(), c.file.size(), c.file_offset), c.expected) << c.name;
+    EXPECT_EQ(NamesSeveralFiles(c.file.data(), c.file.size(), c.file_offset), c.expected) << c.name;
   }
 }
 
