@@ -1,6 +1,8 @@
 // Controller curves: points collected from every part, written last as BP list sections.
 #include "convert/curves.h"
 
+#include "convert/ascii_text.h"
+
 namespace quorvane {
 namespace {
 
@@ -16,10 +18,14 @@ const CurveName kCurveNames[] = {
 };
 
 void ReadPoints(TrackContext& context, const Node& part, const char* kind) {
-  ForEachCountedChild(part, kind, [&](const Node& point) {
-    const std::int32_t tick = WrapAdd(context.part_start_tick, ReadChildInteger(point, "posTick"));
-    const Node attr = RequireChild(point, "attr");
-    AddCurvePoint(context, FirstAttributeText(attr), tick, ReadInteger(attr));
+  const Vocabulary& names = *context.names;
+  ForEachChild(part, kind, [&](const Node& point) {
+    const char* const fields[] = {names.point_tick, names.point_value};
+    Node found[2];
+    SelectFirstChildren(point, fields, 2, found);
+    const std::int32_t tick = WrapAdd(context.part_start_tick, ReadInteger(Required(found[0], point, fields[0])));
+    const Node& value = Required(found[1], point, fields[1]);
+    AddCurvePoint(context, KnownControllerId(names, FirstAttributeText(value)), tick, ReadInteger(value));
   });
 }
 
@@ -33,8 +39,9 @@ const char* CurveSectionName(const std::u16string& id) {
 }
 
 void ReadControllerPoints(TrackContext& context, const Node& part) {
-  ReadPoints(context, part, "mCtrl");
-  ReadPoints(context, part, "sCtrl");
+  for (const char* kind : context.names->controller_points) {
+    if (kind != nullptr) ReadPoints(context, part, kind);
+  }
 }
 
 void AddCurvePoint(TrackContext& context, const std::u16string& id, std::int32_t tick, std::int32_t value) {

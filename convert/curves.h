@@ -5,7 +5,8 @@
 
 namespace quorvane {
 
-// Adds the part's mCtrl points, then its sCtrl points, to the curve table.
+// Adds the part's controller points to the curve table, kind by kind in the
+// revision's order (mCtrl then sCtrl; cc), ids taken by their known names.
 void ReadControllerPoints(TrackContext& context, const Node& part);
 
 // Sets the curve's value at tick, replacing an earlier one.

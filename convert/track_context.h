@@ -9,6 +9,7 @@
 
 #include "convert/conversion.h"
 #include "convert/document_access.h"
+#include "convert/vocabulary.h"
 #include "vsq/metatext_stream.h"
 
 namespace quorvane {
@@ -40,8 +41,17 @@ using EventList = std::vector<PlacedEvent>;
 
 constexpr std::int32_t kEndOfSequence = -1;
 
+// What every track of one document shares.
+struct TrackSource {
+  const VoiceTable* voices = nullptr;
+  std::int32_t pre_measure = 0;
+  const ConversionSettings* settings = nullptr;
+  const Vocabulary* names = nullptr;  // the element names of the document's revision
+};
+
 struct TrackContext {
   MetatextStream* stream = nullptr;
+  // The host keeps a track's name in 32 bytes with its NUL: 31 bytes of text.
   char track_name[32] = {};
   std::int32_t next_event = 0;
   std::int32_t next_handle = 0;
@@ -54,6 +64,7 @@ struct TrackContext {
   std::vector<bool> note_has_vibrato;
   const VoiceTable* voices = nullptr;
   const ConversionSettings* settings = nullptr;
+  const Vocabulary* names = nullptr;
 };
 
 // Signed 32-bit sums and products that wrap instead of overflowing.
@@ -75,11 +86,5 @@ void SortByTick(std::vector<Entry>& entries) {
     std::stable_sort(entries.begin(), entries.end(), earlier);
   }
 }
-
-// Text from the document in the output's code page.
-std::string Encode(const TrackContext& context, const std::u16string& text);
-
-// Whether two UTF-16 strings are equal to an ASCII constant, unit by unit.
-bool SameText(const std::u16string& text, const char* constant);
 
 }  // namespace quorvane
