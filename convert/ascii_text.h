@@ -24,7 +24,8 @@ inline bool SameText(const std::u16string& text, const char* constant) {
 
 // The index of the first constant the units equal, or -1.
 template <typename Unit>
-int MatchAscii(const Unit* units, std::size_t count, const char* const* constants, std::size_t constant_count) {
+int MatchAscii(const Unit* units, std::size_t count, const char* const* constants,
+               std::size_t constant_count) {
   for (std::size_t i = 0; i < constant_count; ++i) {
     if (SameAscii(units, count, constants[i])) return static_cast<int>(i);
   }

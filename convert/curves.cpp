@@ -23,7 +23,8 @@ void ReadPoints(TrackContext& context, const Node& part, const char* kind) {
     const char* const fields[] = {names.point_tick, names.point_value};
     Node found[2];
     SelectFirstChildren(point, fields, 2, found);
-    const std::int32_t tick = WrapAdd(context.part_start_tick, ReadInteger(Required(found[0], point, fields[0])));
+    const std::int32_t tick =
+        WrapAdd(context.part_start_tick, ReadInteger(Required(found[0], point, fields[0])));
     const Node& value = Required(found[1], point, fields[1]);
     AddCurvePoint(context, KnownControllerId(names, FirstAttributeText(value)), tick, ReadInteger(value));
   });

@@ -226,7 +226,8 @@ Node SelectSingleNode(const Node& node, const char* name) { return FromXml(ToXml
 
 void SelectFirstChildren(const Node& node, const char* const* names, std::size_t count, Node* found) {
   std::size_t missing = count;
-  for (pugi::xml_node child = ToXml(node).first_child(); child && missing != 0; child = child.next_sibling()) {
+  for (pugi::xml_node child = ToXml(node).first_child(); child && missing != 0;
+       child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
     const char* name = child.name();
     for (std::size_t i = 0; i < count; ++i) {

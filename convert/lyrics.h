@@ -7,7 +7,8 @@ namespace quorvane {
 
 // Writes a note's lyric handle from its lyric and phonemes elements; carried
 // is the part's last phoneme so far.
-void WriteLyricHandle(TrackContext& context, const Node& lyric, const Node& phonemes, std::u16string& carried);
+void WriteLyricHandle(TrackContext& context, const Node& lyric, const Node& phonemes,
+                      std::u16string& carried);
 
 // Whether a phoneme symbol is one of the consonants that get the value 64.
 bool IsConsonant(const std::string& phoneme);

@@ -28,9 +28,10 @@ void WriteInitialSingerHandle(TrackContext& context) {
                       ", so the track has no initial singer");
   }
   const auto& [key, voice] = *context.voices->begin();
-  StreamPrintf(context.stream,
-               "[h#%04d]\nIconID=$07010000\nIDS=%s\nOriginal=0\nCaption=\nLength=1\nLanguage=%d\nProgram=%d\n", 0,
-               EncodeLineText(voice.name, context.settings->code_page).c_str(), (key >> 8) & 0xFF, key & 0xFF);
+  StreamPrintf(
+      context.stream,
+      "[h#%04d]\nIconID=$07010000\nIDS=%s\nOriginal=0\nCaption=\nLength=1\nLanguage=%d\nProgram=%d\n", 0,
+      EncodeLineText(voice.name, context.settings->code_page).c_str(), (key >> 8) & 0xFF, key & 0xFF);
 }
 
 void WritePartSingerHandle(TrackContext& context, const Node& singer) {
@@ -43,10 +44,12 @@ void WritePartSingerHandle(TrackContext& context, const Node& singer) {
   const auto found_voice = context.voices->find(WrapAdd(WrapMultiply(bs, 256), pc));
   const bool listed = found_voice != context.voices->end();
   const std::int32_t index = listed ? found_voice->second.index : 0;
-  const std::string name = listed ? EncodeLineText(found_voice->second.name, context.settings->code_page) : "";
+  const std::string name =
+      listed ? EncodeLineText(found_voice->second.name, context.settings->code_page) : "";
   StreamPrintf(context.stream,
                "[h#%04d]\nIconID=$%08x\nIDS=%s\nOriginal=0\nCaption=\nLength=1\nLanguage=%d\nProgram=%d\n",
-               context.next_handle++, kSingerIconBase + static_cast<std::uint32_t>(index), name.c_str(), bs, pc);
+               context.next_handle++, kSingerIconBase + static_cast<std::uint32_t>(index), name.c_str(), bs,
+               pc);
 }
 
 }  // namespace quorvane

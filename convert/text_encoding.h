@@ -21,7 +21,8 @@ std::string EncodeText(const std::u16string& text, int code_page);
 inline std::string EncodeLineText(const std::u16string& text, int code_page) {
   if (text.find_first_of(u"\r\n") == std::u16string::npos) return EncodeText(text, code_page);
   std::u16string one_line = text;
-  std::replace_if(one_line.begin(), one_line.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
+  std::replace_if(
+      one_line.begin(), one_line.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
   return EncodeText(one_line, code_page);
 }
 

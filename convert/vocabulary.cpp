@@ -1,6 +1,8 @@
 // The two revisions' names: the same tree, other words.
 #include "convert/vocabulary.h"
 
+#include <iterator>  // std::size
+
 #include "convert/ascii_text.h"
 
 namespace quorvane {
@@ -15,27 +17,38 @@ const ControllerAlias kVsq4ControllerAliases[] = {
 
 }  // namespace
 
+// One row per element read, in the order of the fields of Vocabulary.
+// clang-format off
 const Vocabulary kVsq3Vocabulary = {
     "vsq3",
     "vVoiceTable", "vVoice", "vBS", "vPC", "vVoiceName",
-    "masterTrack", "preMeasure", "resolution", "tempo", "posTick", "bpm", "timeSig", "posMes", "nume", "denomi",
-    "vsTrack", "trackName", "musicalPart", "posTick", "playTime",
+    "masterTrack", "preMeasure", "resolution",
+    "tempo", "posTick", "bpm",
+    "timeSig", "posMes", "nume", "denomi",
+    "vsTrack", "trackName",
+    "musicalPart", "posTick", "playTime",
     "singer", "posTick", "vBS", "vPC",
     {"mCtrl", "sCtrl"}, "posTick", "attr", nullptr, 0,
-    "note", "posTick", "durTick", "noteNum", "velocity", "lyric", "phnms", "noteStyle", "attr",
+    "note", "posTick", "durTick", "noteNum", "velocity", "lyric", "phnms",
+    "noteStyle", "attr",
     "seqAttr", "elem", "posNrm", "elv",
 };
 
 const Vocabulary kVsq4Vocabulary = {
     "vsq4",
     "vVoiceTable", "vVoice", "bs", "pc", "name",
-    "masterTrack", "preMeasure", "resolution", "tempo", "t", "v", "timeSig", "m", "nu", "de",
-    "vsTrack", "name", "vsPart", "t", "playTime",
+    "masterTrack", "preMeasure", "resolution",
+    "tempo", "t", "v",
+    "timeSig", "m", "nu", "de",
+    "vsTrack", "name",
+    "vsPart", "t", "playTime",
     "singer", "t", "bs", "pc",
-    {"cc", nullptr}, "t", "v", kVsq4ControllerAliases, sizeof kVsq4ControllerAliases / sizeof kVsq4ControllerAliases[0],
-    "note", "t", "dur", "n", "v", "y", "p", "nStyle", "v",
+    {"cc", nullptr}, "t", "v", kVsq4ControllerAliases, std::size(kVsq4ControllerAliases),
+    "note", "t", "dur", "n", "v", "y", "p",
+    "nStyle", "v",
     "seq", "cc", "p", "v",
 };
+// clang-format on
 
 Node SelectRootElement(SequenceDocument* document, const Vocabulary** vocabulary) {
   const Node document_node = DocumentNode(document);

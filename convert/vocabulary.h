@@ -66,7 +66,7 @@ struct Vocabulary {
   const char* note_style;
   const char* style_entry;  // an id="..." entry of a note style
 
-  const char* vibrato_curve;     // id="vibDep" or "vibRate", in a note style
+  const char* vibrato_curve;  // id="vibDep" or "vibRate", in a note style
   const char* vibrato_point;
   const char* vibrato_position;  // in 1/65536 of the note's length
   const char* vibrato_value;

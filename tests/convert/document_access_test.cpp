@@ -87,9 +87,10 @@ TEST(DocumentAccess, NumberOfAnElementReadsItsText) {
 
 TEST(DocumentAccess, ChildrenMatchByWrittenNameOnly) {
   for (const char* root : {"<r>", "<r xmlns=\"http://example.com/seq/\">"}) {
-    LoadedDocument loaded(std::string(root) +
-                          "<?tick 9?><q:tick xmlns:q=\"http://example.com/q/\">8</q:tick><Tick>1</Tick><tick>2</tick>"
-                          "<deep><tick>3</tick></deep><!-- tick --><tick>4</tick></r>");
+    LoadedDocument loaded(
+        std::string(root) +
+        "<?tick 9?><q:tick xmlns:q=\"http://example.com/q/\">8</q:tick><Tick>1</Tick><tick>2</tick>"
+        "<deep><tick>3</tick></deep><!-- tick --><tick>4</tick></r>");
     ASSERT_NE(loaded.document, nullptr) << loaded.reason;
     const Node r = SelectSingleNode(DocumentNode(loaded.document), "r");
     ASSERT_TRUE(r) << root;
@@ -97,7 +98,8 @@ TEST(DocumentAccess, ChildrenMatchByWrittenNameOnly) {
     EXPECT_EQ(ReadChildInteger(r, "Tick"), 1) << root;
     std::vector<std::u16string> ticks;
     ForEachChild(r, "tick", [&](const Node& tick) { ticks.push_back(Text(tick)); });
-    EXPECT_EQ(ticks, (std::vector<std::u16string>{u"2", u"4"})) << "only children, in document order: " << root;
+    EXPECT_EQ(ticks, (std::vector<std::u16string>{u"2", u"4"}))
+        << "only children, in document order: " << root;
     EXPECT_FALSE(SelectSingleNode(r, "TICK"));
     ForEachChild(r, "none", [](const Node&) { ADD_FAILURE() << "no such child"; });
 
