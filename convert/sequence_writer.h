@@ -1,4 +1,4 @@
-// The sequence as a whole: header, master track, voice table, then every track.
+// The whole sequence written: header, master track, voice table, then every track.
 #pragma once
 
 #include "convert/conversion.h"

@@ -1,5 +1,5 @@
-// The sequence as a whole: header, master track, voice table, then every track.
-#include "convert/sequence_reader.h"
+// The whole sequence written: header, master track, voice table, then every track.
+#include "convert/sequence_writer.h"
 
 #include <cmath>  // std::trunc
 #include <vector>
