@@ -32,4 +32,15 @@ int MatchAscii(const Unit* units, std::size_t count, const char* const* constant
   return -1;
 }
 
+// MatchAscii for NUL-terminated UTF-8, which needs no length first.
+inline int MatchAsciiZ(const char* value, const char* const* constants, std::size_t constant_count) {
+  for (std::size_t i = 0; i < constant_count; ++i) {
+    const char* constant = constants[i];
+    std::size_t at = 0;
+    while (constant[at] != '\0' && constant[at] == value[at]) ++at;
+    if (constant[at] == value[at]) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 }  // namespace quorvane

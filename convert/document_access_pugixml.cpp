@@ -231,7 +231,8 @@ void SelectFirstChildren(const Node& node, const char* const* names, std::size_t
     if (child.type() != pugi::node_element) continue;
     const char* name = child.name();
     for (std::size_t i = 0; i < count; ++i) {
-      if (!found[i] && std::strcmp(name, names[i]) == 0) {
+      // Most names differ in their first letter: test that before the call.
+      if (!found[i] && name[0] == names[i][0] && std::strcmp(name, names[i]) == 0) {
         found[i] = FromXml(child);
         --missing;
       }
@@ -280,8 +281,7 @@ int MatchAttribute(const Node& element, const char* name, const char* const* val
   if (!attribute)
     AbandonConversion("missing attribute " + std::string(name) + " of <" + NodeName(element) + ">");
   // Byte equality in UTF-8 is unit equality in UTF-16 for an ASCII value.
-  const char* value = attribute.value();
-  return MatchAscii(value, std::strlen(value), values, count);
+  return MatchAsciiZ(attribute.value(), values, count);
 }
 
 std::u16string FirstAttributeText(const Node& element) {
