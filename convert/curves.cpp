@@ -17,19 +17,6 @@ const CurveName kCurveNames[] = {
     {"GEN", "GenderFactorBPList"}, {"POR", "PortamentoTimingBPList"}, {"OPE", "OpeningBPList"},
 };
 
-void ReadPoints(TrackContext& context, const Node& part, const char* kind) {
-  const Vocabulary& names = *context.names;
-  ForEachChild(part, kind, [&](const Node& point) {
-    const char* const fields[] = {names.point_tick, names.point_value};
-    Node found[2];
-    SelectFirstChildren(point, fields, 2, found);
-    const std::int32_t tick =
-        WrapAdd(context.part_start_tick, ReadInteger(Required(found[0], point, fields[0])));
-    const Node& value = Required(found[1], point, fields[1]);
-    AddCurvePoint(context, KnownControllerId(names, FirstAttributeText(value)), tick, ReadInteger(value));
-  });
-}
-
 }  // namespace
 
 const char* CurveSectionName(const std::u16string& id) {
@@ -39,10 +26,15 @@ const char* CurveSectionName(const std::u16string& id) {
   return nullptr;
 }
 
-void ReadControllerPoints(TrackContext& context, const Node& part) {
-  for (const char* kind : context.names->controller_points) {
-    if (kind != nullptr) ReadPoints(context, part, kind);
-  }
+void ReadControllerPoint(TrackContext& context, const Node& point) {
+  const Vocabulary& names = *context.names;
+  const char* const fields[] = {names.point_tick, names.point_value};
+  Node found[2];
+  SelectFirstChildren(point, fields, 2, found);
+  const std::int32_t tick =
+      WrapAdd(context.part_start_tick, ReadInteger(Required(found[0], point, fields[0])));
+  const Node& value = Required(found[1], point, fields[1]);
+  AddCurvePoint(context, KnownControllerId(names, FirstAttributeText(value)), tick, ReadInteger(value));
 }
 
 void AddCurvePoint(TrackContext& context, const std::u16string& id, std::int32_t tick, std::int32_t value) {

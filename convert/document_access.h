@@ -5,6 +5,7 @@
 #include <cstdint>    // std::int32_t
 #include <stdexcept>  // std::runtime_error
 #include <string>
+#include <vector>
 
 namespace quorvane {
 
@@ -63,6 +64,11 @@ Node SelectSingleNode(const Node& node, const char* name);
 // children: found[i] is the first child named names[i], or null. Where a
 // reader needs several children of one element, this spares a walk per name.
 void SelectFirstChildren(const Node& node, const char* const* names, std::size_t count, Node* found);
+
+// All child elements of each of the names, in document order, found in one
+// walk over the children: lists[i] receives the children named names[i].
+void SelectChildLists(const Node& node, const char* const* names, std::size_t count,
+                      std::vector<Node>* lists);
 
 // Calls visit(child) for each child element of that name, in document order.
 // A failure inside names the child by name and position, counted from 1

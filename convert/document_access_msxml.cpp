@@ -338,6 +338,21 @@ void SelectFirstChildren(const Node& node, const char* const* names, std::size_t
   });
 }
 
+void SelectChildLists(const Node& node, const char* const* names, std::size_t count, std::vector<Node>* lists) {
+  if (!node) return;
+  WalkChildren(node, [&](Node& child) {
+    const Bstr written = ElementName(child);
+    if (written.get() == nullptr) return true;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (Named(written, names[i])) {
+        lists[i].push_back(std::move(child));
+        break;  // the names asked for differ
+      }
+    }
+    return true;
+  });
+}
+
 void VisitChildElements(const Node& node, const char* name, ChildVisitor visit, void* state) {
   if (!node) return;
   WalkChildren(node, [&](Node& child) {

@@ -240,6 +240,19 @@ void SelectFirstChildren(const Node& node, const char* const* names, std::size_t
   }
 }
 
+void SelectChildLists(const Node& node, const char* const* names, std::size_t count, std::vector<Node>* lists) {
+  for (pugi::xml_node child = ToXml(node).first_child(); child; child = child.next_sibling()) {
+    if (child.type() != pugi::node_element) continue;
+    const char* name = child.name();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (name[0] == names[i][0] && std::strcmp(name, names[i]) == 0) {
+        lists[i].push_back(FromXml(child));
+        break;  // the names asked for differ
+      }
+    }
+  }
+}
+
 void VisitChildElements(const Node& node, const char* name, ChildVisitor visit, void* state) {
   for (pugi::xml_node child = ToXml(node).child(name); child; child = child.next_sibling(name)) {
     visit(state, FromXml(child));

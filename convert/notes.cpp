@@ -74,13 +74,14 @@ NoteStyle ReadNoteStyle(TrackContext& context, const Node& style, std::int32_t t
 
 }  // namespace
 
-void WriteNoteEvent(TrackContext& context, const Node& note) {
+void WriteNoteEvent(TrackContext& context, Node note) {
   const Vocabulary& names = *context.names;
-  enum { kTick, kDuration, kNumber, kVelocity, kStyle };
-  const char* const fields[] = {names.note_tick, names.duration, names.note_number, names.velocity,
-                                names.note_style};
-  Node found[5];
-  SelectFirstChildren(note, fields, 5, found);
+  enum { kTick, kDuration, kNumber, kVelocity, kStyle, kLyric, kPhonemes, kFieldCount };
+  const char* const fields[kFieldCount] = {names.note_tick, names.duration,   names.note_number,
+                                           names.velocity,  names.note_style, names.lyric,
+                                           names.phonemes};
+  Node found[kFieldCount];
+  SelectFirstChildren(note, fields, kFieldCount, found);
   const auto integer = [&](int field) { return ReadInteger(Required(found[field], note, fields[field])); };
   const std::int32_t tick = WrapAdd(context.part_start_tick, integer(kTick));
   const std::int32_t dur_tick = integer(kDuration);
@@ -107,8 +108,16 @@ void WriteNoteEvent(TrackContext& context, const Node& note) {
     StreamPrintf(context.stream, "VibratoHandle=h#%04d\nVibratoDelay=%lld\n", context.next_handle++,
                  static_cast<long long>(vibrato_delay));
   }
-  context.note_has_vibrato.push_back(has_vibrato);
   context.events.push_back({tick, event});
+
+  KeptNote kept;
+  kept.lyric = std::move(found[kLyric]);
+  kept.phonemes = std::move(found[kPhonemes]);
+  if (has_vibrato) kept.style = std::move(found[kStyle]);
+  kept.note = std::move(note);
+  kept.dur_tick = dur_tick;
+  kept.has_vibrato = has_vibrato;
+  context.notes.push_back(std::move(kept));
 }
 
 }  // namespace quorvane

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>  // std::is_sorted, std::stable_sort
+#include <cstddef>    // std::size_t
 #include <cstdint>    // std::int32_t
 #include <map>
 #include <string>
@@ -49,6 +50,24 @@ struct TrackSource {
   const Vocabulary* names = nullptr;  // the element names of the document's revision
 };
 
+// What the second pass needs of a note, kept by the first so that the
+// document is read once. A child that was absent stays null: the second pass
+// names it where the note's handles are written.
+struct KeptNote {
+  Node note;
+  Node lyric;
+  Node phonemes;
+  Node style;  // kept when the note has a vibrato
+  std::int32_t dur_tick = 0;
+  bool has_vibrato = false;
+};
+
+// A part as the second pass needs it: its singer and how many notes it holds.
+struct KeptPart {
+  Node singer;
+  std::size_t note_count = 0;
+};
+
 struct TrackContext {
   MetatextStream* stream = nullptr;
   // The host keeps a track's name in 32 bytes with its NUL: 31 bytes of text.
@@ -59,9 +78,10 @@ struct TrackContext {
   std::int32_t end_tick = 0;
   std::int32_t part_start_tick = 0;
   CurveTable curves;
-  // Per note of the track, in order: whether the first pass gave it a vibrato
-  // handle number, so the second pass writes exactly those handles.
-  std::vector<bool> note_has_vibrato;
+  // Every part and note of the track in order, as the first pass found them;
+  // the second pass writes exactly the handles the first numbered.
+  std::vector<KeptPart> parts;
+  std::vector<KeptNote> notes;
   const VoiceTable* voices = nullptr;
   const ConversionSettings* settings = nullptr;
   const Vocabulary* names = nullptr;

@@ -77,11 +77,33 @@ void WriteEventList(TrackContext& context) {
   }
 }
 
+// Calls visit(node) for each node of a list made by SelectChildLists; a
+// failure names the node by name and position, as ForEachChild does.
+template <typename Visit>
+void ForEachListed(std::vector<Node>& nodes, const char* name, Visit visit) {
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    try {
+      visit(nodes[i]);
+    } catch (ConversionAbandoned& failure) {
+      RethrowWithPosition(failure, name, i + 1);
+    }
+  }
+}
+
 // The first pass writes the events: each part's singer event, then its notes'
-// Anote events, and collects the controller points; it numbers the handles
-// the events point to.
+// Anote events, and collects the controller points, kind by kind; it numbers
+// the handles the events point to, and keeps what the second pass needs.
 void WriteEvents(TrackContext& context, const Node& track) {
   const Vocabulary& names = *context.names;
+  // The part's children sorted by kind in one walk: points of each kind, then notes.
+  const char* kinds[3];
+  std::size_t kind_count = 0;
+  for (const char* kind : names.controller_points) {
+    if (kind != nullptr) kinds[kind_count++] = kind;
+  }
+  const std::size_t notes = kind_count;
+  kinds[kind_count++] = names.note;
+
   ForEachChild(track, names.part, [&](const Node& part) {
     const char* const fields[] = {names.part_tick, names.play_time, names.singer};
     Node found[3];
@@ -91,35 +113,47 @@ void WriteEvents(TrackContext& context, const Node& track) {
     const std::int32_t part_end = WrapAdd(context.part_start_tick, play_time);
     if (part_end > context.end_tick) context.end_tick = part_end;
     WritePartSingerEvent(context, Required(found[2], part, fields[2]));
-    ReadControllerPoints(context, part);
-    ForEachChild(part, names.note, [&](const Node& note) { WriteNoteEvent(context, note); });
+
+    std::vector<Node> children[3];
+    SelectChildLists(part, kinds, kind_count, children);
+    for (std::size_t kind = 0; kind < notes; ++kind) {
+      ForEachListed(children[kind], kinds[kind], [&](Node& point) { ReadControllerPoint(context, point); });
+    }
+    ForEachListed(children[notes], names.note, [&](Node& note) { WriteNoteEvent(context, std::move(note)); });
+    context.parts.push_back({std::move(found[2]), children[notes].size()});
   });
 }
 
 // The second pass writes the handles in the order the first numbered them:
 // the initial singer's, then per part its singer's and per note its lyric's
-// and, where the note has one, its vibrato's.
-void WriteHandles(TrackContext& context, const Node& track) {
+// and, where the note has one, its vibrato's. It reads only what the first
+// pass kept, and names what is missing as a walk over the document would.
+void WriteHandles(TrackContext& context) {
   const Vocabulary& names = *context.names;
   WriteInitialSingerHandle(context);
   context.next_handle = 1;
-  std::size_t note_index = 0;
-  ForEachChild(track, names.part, [&](const Node& part) {
-    WritePartSingerHandle(context, RequireChild(part, names.singer));
-    std::u16string carried;
-    ForEachChild(part, names.note, [&](const Node& note) {
-      const char* const fields[] = {names.lyric, names.phonemes, names.note_style, names.duration};
-      Node found[4];
-      SelectFirstChildren(note, fields, context.note_has_vibrato[note_index] ? 4 : 2, found);
-      const Node& lyric = Required(found[0], note, fields[0]);
-      const Node& phonemes = Required(found[1], note, fields[1]);
-      WriteLyricHandle(context, lyric, phonemes, carried);
-      if (context.note_has_vibrato[note_index++]) {
-        const Node& style = Required(found[2], note, fields[2]);
-        WriteVibratoHandle(context, style, ReadInteger(Required(found[3], note, fields[3])));
+  std::size_t first_note = 0;
+  for (std::size_t p = 0; p < context.parts.size(); ++p) {
+    const KeptPart& part = context.parts[p];
+    try {
+      WritePartSingerHandle(context, part.singer);
+      std::u16string carried;
+      for (std::size_t n = 0; n < part.note_count; ++n) {
+        const KeptNote& note = context.notes[first_note + n];
+        try {
+          const Node& lyric = Required(note.lyric, note.note, names.lyric);
+          const Node& phonemes = Required(note.phonemes, note.note, names.phonemes);
+          WriteLyricHandle(context, lyric, phonemes, carried);
+          if (note.has_vibrato) WriteVibratoHandle(context, note.style, note.dur_tick);
+        } catch (ConversionAbandoned& failure) {
+          RethrowWithPosition(failure, names.note, n + 1);
+        }
       }
-    });
-  });
+    } catch (ConversionAbandoned& failure) {
+      RethrowWithPosition(failure, names.part, p + 1);
+    }
+    first_note += part.note_count;
+  }
 }
 
 }  // namespace
@@ -150,7 +184,7 @@ bool ConvertTrack(const Node& track, OutputFile* file, const TrackSource& source
   WriteEvents(context, track);
   context.events.push_back({context.end_tick, kEndOfSequence});
   WriteEventList(context);
-  WriteHandles(context, track);
+  WriteHandles(context);
   WriteCurves(context);
 
   return WriteTrackChunk(context.stream, context.track_name, file);
