@@ -4,10 +4,10 @@
 // Usage: host_harness SCENARIO, run from a folder that holds the harness,
 // Quorvane.hmp (and its ini, if the scenario wants one), an empty "audiotemp"
 // folder (but for no_audiotemp), song.vsqx, SONG_CAPS.VSQX, a%20b.vsqx,
-// c%20d.vsqx, pair.vsqx\a.vsqx and pair.vsqx\b.vsqx (all the same document),
-// broken.vsqx and "a b.vsqx" (a broken one), and the reference conversions of
-// the song: expected.vsq for this run's settings and other.vsq for the other
-// settings.
+// c%20d.vsqx, a name in code page 932, pair.vsqx\a.vsqx and pair.vsqx\b.vsqx
+// (all the same document), broken.vsqx and "a b.vsqx" (a broken one), and the
+// reference conversions of the song: expected.vsq for this run's settings and
+// other.vsq for the other settings.
 #include <windows.h>
 // After windows.h, which they need.
 #include <commdlg.h>
@@ -479,11 +479,20 @@ void ScenarioFilterIndex(Harness& harness) {
   }
 }
 
-// Names that MSXML would read as URLs: %20 is no space in a file name.
-void ScenarioUrlLikeName(Harness& harness) {
-  for (const char* name : {"a%20b.vsqx", "c%20d.vsqx"}) {
+// Names that MSXML would read as URLs (%20 is no space in a file name), and
+// one outside ASCII, which the dialog answers in the system code page.
+void ScenarioDocumentNames(Harness& harness) {
+  const struct {
+    const char* name;
+    const char* round;
+  } documents[] = {
+      {"a%20b.vsqx", "a%20b.vsqx beside a b.vsqx"},
+      {"c%20d.vsqx", "c%20d.vsqx alone"},
+      {"\x8b\xc8.vsqx", "a name in code page 932"},
+  };
+  for (const auto& document : documents) {
     DialogCall call("vsq");
-    if (ConvertSong(harness, name, &call, name)) Release(harness);
+    if (ConvertSong(harness, document.name, &call, document.round)) Release(harness);
   }
 }
 
@@ -545,7 +554,7 @@ int main(int argc, char** argv) {
       {"no_com", ScenarioNoCom},
       {"no_audiotemp", ScenarioNoAudiotemp},
       {"filter_index", ScenarioFilterIndex},
-      {"url_like_name", ScenarioUrlLikeName},
+      {"document_names", ScenarioDocumentNames},
       {"multiselect", ScenarioMultiselect},
   };
   if (argc != 2 || scenarios.count(argv[1]) == 0) {

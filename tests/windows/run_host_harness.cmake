@@ -8,7 +8,7 @@ if(NOT SCENARIO STREQUAL "no_audiotemp")
   file(MAKE_DIRECTORY ${WORK_DIR}/audiotemp)
 endif()
 file(COPY ${HARNESS} ${PLUGIN} DESTINATION ${WORK_DIR})
-foreach(name song.vsqx SONG_CAPS.VSQX "a%20b.vsqx" "c%20d.vsqx" pair.vsqx/a.vsqx pair.vsqx/b.vsqx)
+foreach(name song.vsqx SONG_CAPS.VSQX "a%20b.vsqx" "c%20d.vsqx" "曲.vsqx" pair.vsqx/a.vsqx pair.vsqx/b.vsqx)
   configure_file(${DATA_DIR}/harness_song.vsqx "${WORK_DIR}/${name}" COPYONLY)
 endforeach()
 # What a name read as a URL would open instead of a%20b.vsqx.
