@@ -287,6 +287,13 @@ void ScenarioConvert(Harness& harness) {
             "command 0xE101 with a high word set deletes the file");
     }
   }
+  {
+    DialogCall call("vsq");
+    if (ConvertSong(harness, "song4.vsqx", &call, "vsq dialog, the song as a VOCALOID4 document")) {
+      Check(harness.Command(1, WM_COMMAND, 0x8012) == 0 && !FileExists(call.file),
+            "command 0x8012 deletes the file");
+    }
+  }
   Check(AudiotempFiles().empty(), "audiotemp is empty (" + Joined(AudiotempFiles()) + ")");
 }
 

@@ -11,6 +11,8 @@ file(COPY ${HARNESS} ${PLUGIN} DESTINATION ${WORK_DIR})
 foreach(name song.vsqx SONG_CAPS.VSQX "a%20b.vsqx" "c%20d.vsqx" "曲.vsqx" pair.vsqx/a.vsqx pair.vsqx/b.vsqx)
   configure_file(${DATA_DIR}/harness_song.vsqx "${WORK_DIR}/${name}" COPYONLY)
 endforeach()
+# The same song as a VOCALOID4 document, which converts to the same bytes.
+configure_file(${DATA_DIR}/harness_song4.vsqx "${WORK_DIR}/song4.vsqx" COPYONLY)
 # What a name read as a URL would open instead of a%20b.vsqx.
 foreach(name broken.vsqx "a b.vsqx")
   configure_file(${DATA_DIR}/harness_broken.vsqx "${WORK_DIR}/${name}" COPYONLY)
