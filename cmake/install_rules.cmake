@@ -9,7 +9,7 @@ if(WIN32)
   # name in the zip | source | options of windows_text.cmake, comma-separated
   set(windows_texts
       "Quorvane.ini|${QUORVANE_PACKAGING_DIR}/windows/Quorvane.ini|"
-      "README.txt|${QUORVANE_PACKAGING_DIR}/windows/README.txt|-DCONFIGURE=ON"
+      "README.txt|${QUORVANE_PACKAGING_DIR}/windows/README.txt|-DCONFIGURE=ON,-DBOM=ON"
       "README-ja.txt|${QUORVANE_PACKAGING_DIR}/windows/README-ja.txt|-DCONFIGURE=ON,-DBOM=ON"
       "LICENSE.txt|${PROJECT_SOURCE_DIR}/LICENSE|"
       "THIRD_PARTY_NOTICES.txt|${PROJECT_SOURCE_DIR}/THIRD_PARTY_NOTICES|")

@@ -28,6 +28,7 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
+scripts/setup.sh --all
 mkdir -p "$dist"
 dist="$(cd "$dist" && pwd)"
 umask 022
@@ -91,12 +92,10 @@ if [ "$make_deb" = yes ]; then
   mv "$stage/$deb_name" "$dist/$deb_name"
   echo "package.sh: $dist/$deb_name"
 
-  if command -v lintian >/dev/null 2>&1; then
-    # Errors fail the build; the warnings left are listed in the README.
-    lintian --tag-display-limit 0 "$dist/$deb_name" | tee "$stage/lintian.txt"
-    if grep -q '^E:' "$stage/lintian.txt"; then
-      echo "package.sh: lintian reports errors" >&2
-      exit 1
-    fi
+  # Errors fail the build; warnings are shown (none are left today).
+  lintian --tag-display-limit 0 "$dist/$deb_name" 2>&1 | grep -v 'root privileges' | tee "$stage/lintian.txt"
+  if grep -q '^E:' "$stage/lintian.txt"; then
+    echo "package.sh: lintian reports errors" >&2
+    exit 1
   fi
 fi
