@@ -6,6 +6,11 @@ set(generated ${PROJECT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${generated})
 
 if(WIN32)
+  # The shipped programs carry no symbol tables (half their size); the tests
+  # keep theirs for Wine's backtraces.
+  foreach(shipped quorvane_plugin vsqx2vsq)
+    target_link_options(${shipped} PRIVATE $<$<CONFIG:Release>:-s>)
+  endforeach()
   # name in the zip | source | options of windows_text.cmake, comma-separated
   set(windows_texts
       "Quorvane.ini|${QUORVANE_PACKAGING_DIR}/windows/Quorvane.ini|"
