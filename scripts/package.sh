@@ -87,6 +87,8 @@ if [ "$make_deb" = yes ]; then
     packaging/linux/control.in >"$package/DEBIAN/control"
   chmod 0644 "$package/DEBIAN/control" "$package/DEBIAN/md5sums"
 
+  # One time for every file, wherever and whenever it was built or checked out.
+  find "$package" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
   deb_name="vsqx2vsq_${version}_${arch}.deb"
   dpkg-deb --root-owner-group -Zxz --build "$package" "$stage/$deb_name" >/dev/null
   mv "$stage/$deb_name" "$dist/$deb_name"

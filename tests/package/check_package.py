@@ -147,6 +147,8 @@ def reference_conversions(converter, song, scratch):
 def check_ini(repo, unpacked, converter, scratch):
     host = os.path.join(scratch, "host")
     os.makedirs(os.path.join(host, "audiotemp"))
+    built = run(["cmake", "--build", repo.windows, "--target", "ini_probe"])
+    check(built.returncode == 0, "the Windows probe builds")
     shutil.copy(os.path.join(repo.windows, "tests", "package", "ini_probe.exe"), host)
     shutil.copy(repo.demo, os.path.join(host, "song.vsqx"))
     references = reference_conversions(converter, repo.demo, scratch)
