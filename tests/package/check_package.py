@@ -8,10 +8,12 @@ root: the program, a conversion, the manual page, the same files as
 Usage: check_package.py [REPOSITORY]   (after scripts/package.sh and the Windows build)
 """
 import os
+import io
 import shutil
 import struct
 import subprocess
 import sys
+import tarfile
 import tempfile
 import zipfile
 
@@ -225,9 +227,17 @@ def check_versions(repo, unpacked):
         check("MIT" in (version_string(data, "LegalCopyright") or ""), f"{name}: LegalCopyright names the licence")
 
 
+def source_date(deb):
+    """The SOURCE_DATE_EPOCH the package was built with: every file's time."""
+    tar = run(["dpkg-deb", "--fsys-tarfile", deb]).stdout
+    with tarfile.open(fileobj=io.BytesIO(tar)) as archive:
+        return int(archive.getmembers()[0].mtime)
+
+
 def check_reproducible(repo, scratch):
     again = os.path.join(scratch, "again")
-    result = run([os.path.join(repo.root, "scripts", "package.sh"), "--dist", again])
+    env = {**os.environ, "SOURCE_DATE_EPOCH": str(source_date(repo.deb))}
+    result = run([os.path.join(repo.root, "scripts", "package.sh"), "--dist", again], env=env)
     if not check(result.returncode == 0, "package.sh builds the packages a second time"):
         return
     for path in [repo.zip, repo.deb]:
