@@ -47,7 +47,7 @@ version_of() {
 }
 
 if [ "$make_zip" = yes ]; then
-  # The zip holds exactly the binaries that the Windows tests ran.
+  # The zip holds the Windows build's own binaries, those its tests run.
   [ -f build/windows/CMakeCache.txt ] || cmake --preset windows >/dev/null
   cmake --build --preset windows -j2 --target quorvane_plugin vsqx2vsq quorvane_windows_texts
   version="$(version_of build/windows)"
@@ -82,6 +82,7 @@ if [ "$make_deb" = yes ]; then
   (cd "$package" && find usr -type f | LC_ALL=C sort | xargs md5sum) >"$package/DEBIAN/md5sums"
   installed_size="$(du -sk --apparent-size "$package/usr" | cut -f1)"
   maintainer="${QUORVANE_MAINTAINER:-The Quorvane authors <quorvane@example.org>}"
+  maintainer="$(printf '%s' "$maintainer" | sed 's/[&|\\]/\\&/g')"  # literal for sed
   sed -e "s|@VERSION@|$version|" -e "s|@ARCH@|$arch|" -e "s|@MAINTAINER@|$maintainer|" \
     -e "s|@INSTALLED_SIZE@|$installed_size|" -e "s|@DEPENDS@|$depends|" \
     packaging/linux/control.in >"$package/DEBIAN/control"
@@ -91,13 +92,13 @@ if [ "$make_deb" = yes ]; then
   find "$package" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
   deb_name="vsqx2vsq_${version}_${arch}.deb"
   dpkg-deb --root-owner-group -Zxz --build "$package" "$stage/$deb_name" >/dev/null
-  mv "$stage/$deb_name" "$dist/$deb_name"
-  echo "package.sh: $dist/$deb_name"
 
-  # Errors fail the build; warnings are shown (none are left today).
-  lintian --tag-display-limit 0 "$dist/$deb_name" 2>&1 | grep -v 'root privileges' | tee "$stage/lintian.txt"
+  # Errors keep the package out of dist/; warnings are shown (none are left today).
+  lintian --tag-display-limit 0 "$stage/$deb_name" 2>&1 | grep -v 'root privileges' | tee "$stage/lintian.txt"
   if grep -q '^E:' "$stage/lintian.txt"; then
     echo "package.sh: lintian reports errors" >&2
     exit 1
   fi
+  mv "$stage/$deb_name" "$dist/$deb_name"
+  echo "package.sh: $dist/$deb_name"
 fi
