@@ -19,6 +19,9 @@
 #include <cstdlib>  // setenv
 #include <thread>
 #endif
+#ifdef __linux__
+#include <sys/inotify.h>
+#endif
 
 namespace quorvane {
 namespace {
@@ -347,6 +350,21 @@ TEST_F(CliTest, WorkingFolderLongerThanAPath) {
     fs::current_path("..");
     fs::remove_all(step);
   }
+}
+#endif
+
+#ifdef __linux__
+// The temporary file is created only once the document has loaded: a document
+// that fails to load creates nothing at all, not even for a moment.
+TEST_F(CliTest, NothingIsCreatedBeforeTheDocumentLoads) {
+  const int watch = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, folder_.c_str(), IN_CREATE), 0);
+  EXPECT_EQ(Vsqx2Vsq({bad_}).status, kExitConversionFailed);
+  EXPECT_EQ(Vsqx2Vsq({"-o", folder_ + "/out.vsq", bad_}).status, kExitConversionFailed);
+  alignas(inotify_event) char events[4096];
+  EXPECT_LT(read(watch, events, sizeof events), 0) << "a file was created in the folder";
+  close(watch);
 }
 #endif
 
