@@ -29,7 +29,7 @@ struct ProgramRun {
 
 // Runs the program in folder with the command line tail; new_console starts
 // it as Explorer does for dropped files, in a console of its own.
-ProgramRun Run(const fs::path& folder, const std::wstring& tail, bool new_console) {
+ProgramRun RunProgram(const fs::path& folder, const std::wstring& tail, bool new_console) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE out_read, out_write, in_read, in_write;
   ProgramRun run;
@@ -78,19 +78,19 @@ class ProgramTest : public ::testing::Test {
 TEST_F(ProgramTest, WideArgumentsNameTheirOwnFiles) {
   fs::copy_file(folder_ / "song.vsqx", folder_ / L"caf\u00e9.vsqx");
   testing::WriteFileBytes((folder_ / "cafe.vsqx").string(), "<vsq3>");  // the best-fit neighbour
-  const ProgramRun run = Run(folder_, L"caf\u00e9.vsqx", false);
+  const ProgramRun run = RunProgram(folder_, L"caf\u00e9.vsqx", false);
   EXPECT_EQ(run.status, 0u) << run.out;
   EXPECT_TRUE(fs::exists(folder_ / L"caf\u00e9.vsq"));
   EXPECT_FALSE(fs::exists(folder_ / "cafe.vsq"));
 }
 
 TEST_F(ProgramTest, OwnConsoleEndsWithTheSummaryAndAPrompt) {
-  const ProgramRun own = Run(folder_, L"song.vsqx broken.vsqx", true);
+  const ProgramRun own = RunProgram(folder_, L"song.vsqx broken.vsqx", true);
   EXPECT_EQ(own.status, 1u);
   // Wine's code page here is 932, so the prompt is the Japanese one.
   EXPECT_NE(own.out.find("1 converted, 1 failed\nEnter \xE3\x82\xAD\xE3\x83\xBC"), std::string::npos)
       << own.out;
-  const ProgramRun shared = Run(folder_, L"song.vsqx", false);
+  const ProgramRun shared = RunProgram(folder_, L"song.vsqx", false);
   EXPECT_EQ(shared.status, 0u);
   EXPECT_EQ(shared.out, "");
 }
