@@ -84,6 +84,14 @@ TEST_F(ProgramTest, WideArgumentsNameTheirOwnFiles) {
   EXPECT_FALSE(fs::exists(folder_ / "cafe.vsq"));
 }
 
+// A name UTF-8 cannot carry is refused, never replaced by a neighbour.
+TEST_F(ProgramTest, ArgumentsThatAreNotTextAreRefused) {
+  const ProgramRun run = RunProgram(folder_, std::wstring(L"song.vsqx \xD800.vsqx"), false);
+  EXPECT_EQ(run.status, 2u);
+  EXPECT_NE(run.out.find("vsqx2vsq: argument 2 is not valid Unicode text"), std::string::npos) << run.out;
+  EXPECT_FALSE(fs::exists(folder_ / "song.vsq"));
+}
+
 TEST_F(ProgramTest, OwnConsoleEndsWithTheSummaryAndAPrompt) {
   const ProgramRun own = RunProgram(folder_, L"song.vsqx broken.vsqx", true);
   EXPECT_EQ(own.status, 1u);
