@@ -19,7 +19,7 @@ struct FileStatus {
   bool folder = false;
   std::uint64_t volume = 0;  // volume and index name the file itself, whatever path leads to it
   std::uint64_t index = 0;
-  unsigned permissions = 0;  // natively the mode's permission bits; unused on Windows
+  unsigned permissions = 0;  // natively the mode's permission bits; on Windows the file attributes
 };
 
 // Follows symbolic links, as opening the path would.
@@ -41,7 +41,7 @@ bool FitsPathLimit(const std::string& path, std::string* reason);
 std::string TemporaryPathBeside(const std::string& target);
 
 // Moves the finished temporary file over target. An existing regular target
-// keeps its permissions.
+// keeps its permissions (on Windows its attributes and security).
 bool MoveIntoPlace(const std::string& temporary, const std::string& target, const FileStatus& existing,
                    std::string* reason);
 

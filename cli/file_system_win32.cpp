@@ -73,6 +73,7 @@ FileStatus StatusOf(const std::string& path) {
   if (!GetFileInformationByHandle(file.value, &info)) return status;
   status.folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   status.regular = !status.folder;
+  status.permissions = info.dwFileAttributes;
   status.volume = info.dwVolumeSerialNumber;
   status.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   return status;
@@ -127,8 +128,15 @@ bool MoveIntoPlace(const std::string& temporary, const std::string& target, cons
   const std::wstring from = Wide(temporary);
   const std::wstring to = Wide(target);
   if (existing.regular) {
-    // ReplaceFileW keeps the replaced file's attributes and security.
+    // ReplaceFileW keeps the replaced file's security, and should keep its
+    // attributes too; not every implementation does (Wine's), so they are set again.
     if (ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+      // Not the archive bit: new content is what it tells backups about.
+      constexpr DWORD kKept =
+          FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+      const DWORD now = GetFileAttributesW(to.c_str());
+      const DWORD wanted = now | (existing.permissions & kKept);
+      if (now != INVALID_FILE_ATTRIBUTES && now != wanted) SetFileAttributesW(to.c_str(), wanted);
       return true;
     }
     const DWORD error = GetLastError();

@@ -66,19 +66,21 @@ bool ParseCodePage(const std::string& text, int* code_page) {
   return true;
 }
 
-bool Absolute(const std::string& path, std::string* absolute, std::string* reason) {
+// The path made absolute, as every path must be before the conversion switches
+// folders; a reason, prefixed with the path's role when not the input's, on failure.
+bool Absolute(const std::string& path, const std::string& role, std::string* absolute, std::string* reason) {
   std::string why;
   if (MakeAbsolutePath(path, absolute, &why) && FitsPathLimit(*absolute, &why)) return true;
-  *reason = path + ": " + why;
+  *reason = role + why;
   return false;
 }
 
 // Settles the paths and refuses an output that would destroy something: the
 // input itself, or what an earlier input of this run wrote.
 bool PrepareJob(Job* job, const std::vector<WrittenOutput>& written, std::string* reason) {
-  if (!Absolute(job->input, &job->absolute_input, reason)) return false;
+  if (!Absolute(job->input, "", &job->absolute_input, reason)) return false;
   if (job->output == kStandardOutput) return true;
-  if (!Absolute(job->output, &job->absolute_output, reason)) return false;
+  if (!Absolute(job->output, "output " + job->output + ": ", &job->absolute_output, reason)) return false;
   job->target = StatusOf(job->absolute_output);
   if (SameFile(StatusOf(job->absolute_input), job->target)) {
     *reason = "the output would replace the input";

@@ -11,7 +11,9 @@
 #include "convert/current_directory.h"
 #include "support/test_support.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -239,6 +241,26 @@ TEST_F(CliTest, StandardOutputGetsTheFinishedBytesOrNothing) {
   EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"broken.vsqx", "song.vsqx"}));
 }
 
+// A replaced output keeps what the system keeps for it: permissions natively, attributes on Windows.
+TEST_F(CliTest, KeepsTheOutputsPermissions) {
+  const std::string output = folder_ + "/song.vsq";
+  WriteFileBytes(output, "old");
+#ifdef _WIN32
+  ASSERT_TRUE(SetFileAttributesA(output.c_str(), FILE_ATTRIBUTE_HIDDEN));
+#else
+  chmod(output.c_str(), 0640);
+#endif
+  EXPECT_EQ(Vsqx2Vsq({good_}).status, kExitSuccess);
+  EXPECT_TRUE(ReadFileBytes(output) == ExpectedBytes()) << "the output was not replaced";
+#ifdef _WIN32
+  EXPECT_NE(GetFileAttributesA(output.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+#else
+  struct stat info;
+  ASSERT_EQ(stat(output.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+#endif
+}
+
 #ifdef _WIN32
 TEST_F(CliTest, DevicesAreWrittenNotReplaced) {
   EXPECT_EQ(Vsqx2Vsq({"-o", "NUL", good_}).status, kExitSuccess);
@@ -264,17 +286,6 @@ TEST_F(CliTest, NamesReachTheFilesTheySpell) {
   }
 }
 #else
-TEST_F(CliTest, KeepsTheOutputsPermissions) {
-  const std::string output = folder_ + "/song.vsq";
-  WriteFileBytes(output, "old");
-  chmod(output.c_str(), 0640);
-  EXPECT_EQ(Vsqx2Vsq({good_}).status, kExitSuccess);
-  struct stat info;
-  ASSERT_EQ(stat(output.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0640u);
-  EXPECT_NE(ReadFileBytes(output), "old");
-}
-
 // Devices and pipes are written through, never replaced by a regular file,
 // and a failed conversion writes nothing to them.
 TEST_F(CliTest, DevicesAndPipesAreWrittenNotReplaced) {
