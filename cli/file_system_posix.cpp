@@ -22,7 +22,11 @@ const char kPathSeparator = '/';
 
 namespace {
 
-std::string SystemError() { return std::strerror(errno); }
+// Sets *reason to what (and the path), then the system's reason for the call that just failed.
+void Explain(std::string* reason, const char* what, const std::string& path = std::string()) {
+  const int error = errno;  // before anything else can change it
+  *reason = what + path + ": " + std::strerror(error);
+}
 
 std::string FolderOf(const std::string& path) {
   const std::size_t name = FileNameStart<char>(path, kPathSeparators);
@@ -32,7 +36,7 @@ std::string FolderOf(const std::string& path) {
 // Opens source for reading; -1 with a reason on failure.
 int OpenFinished(const std::string& source, std::string* reason) {
   const int descriptor = open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) *reason = "cannot read the converted file: " + SystemError();
+  if (descriptor < 0) Explain(reason, "cannot read the converted file");
   return descriptor;
 }
 
@@ -42,7 +46,7 @@ ssize_t ReadPiece(int descriptor, char* buffer, std::size_t size, std::string* r
   do {
     count = read(descriptor, buffer, size);
   } while (count < 0 && errno == EINTR);
-  if (count < 0) *reason = "cannot read the converted file: " + SystemError();
+  if (count < 0) Explain(reason, "cannot read the converted file");
   return count;
 }
 
@@ -83,7 +87,7 @@ bool MakeAbsolutePath(const std::string& path, std::string* absolute, std::strin
   }
   std::string directory = SaveCurrentDirectory();
   if (directory.empty()) {
-    *reason = "cannot read the current directory: " + SystemError();
+    Explain(reason, "cannot read the current directory");
     return false;
   }
   if (directory.back() != '/') directory += '/';
@@ -115,11 +119,11 @@ std::string TemporaryPathBeside(const std::string& target) {
 bool MoveIntoPlace(const std::string& temporary, const std::string& target, const FileStatus& existing,
                    std::string* reason) {
   if (existing.regular && chmod(temporary.c_str(), existing.permissions) != 0) {
-    *reason = "cannot give the new file the permissions of " + target + ": " + SystemError();
+    Explain(reason, "cannot give the new file the permissions of ", target);
     return false;
   }
   if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-    *reason = "cannot move the converted file to " + target + ": " + SystemError();
+    Explain(reason, "cannot move the converted file to ", target);
     return false;
   }
   return true;
@@ -128,15 +132,14 @@ bool MoveIntoPlace(const std::string& temporary, const std::string& target, cons
 void RemoveFile(const std::string& path) { unlink(path.c_str()); }
 
 bool MakePrivateFolder(std::string* folder, std::string* reason) {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = base != nullptr && base[0] != '\0' ? base : "/tmp";
-  if (pattern.back() != '/') pattern += '/';
-  pattern += "vsqx2vsq-XXXXXX";
+  const char* variable = std::getenv("TMPDIR");
+  const std::string base = variable != nullptr && variable[0] != '\0' ? variable : "/tmp";
+  const std::string pattern = base + (base.back() == '/' ? "" : "/") + "vsqx2vsq-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (mkdtemp(buffer.data()) == nullptr) {  // mkdtemp makes it 0700
-    *reason =
-        "cannot make a temporary folder in " + pattern.substr(0, pattern.rfind('/')) + ": " + SystemError();
+    const int error = errno;
+    *reason = "cannot make a temporary folder in " + base + ": " + std::strerror(error);
     return false;
   }
   *folder = buffer.data();
@@ -151,7 +154,7 @@ bool CopyToExisting(const std::string& source, const std::string& target, std::s
   // No O_CREAT and no O_TRUNC: the target is a device or a pipe, written as it is.
   const int output = open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (output < 0) {
-    *reason = "cannot open " + target + ": " + SystemError();
+    Explain(reason, "cannot open ", target);
     close(input);
     return false;
   }
@@ -162,14 +165,14 @@ bool CopyToExisting(const std::string& source, const std::string& target, std::s
     if (count < 0) copied = false;
     if (count <= 0) break;
     if (!WriteAll(output, buffer.data(), static_cast<std::size_t>(count))) {
-      *reason = "cannot write " + target + ": " + SystemError();
+      Explain(reason, "cannot write ", target);
       copied = false;
       break;
     }
   }
   close(input);
   if (close(output) != 0 && copied) {
-    *reason = "cannot write " + target + ": " + SystemError();
+    Explain(reason, "cannot write ", target);
     copied = false;
   }
   return copied;
@@ -193,8 +196,9 @@ bool CopyToStream(const std::string& source, std::ostream& out, std::string* rea
     out.flush();
   }
   if (copied && !out) {
+    const int error = errno;
     *reason = "cannot write to standard output";
-    if (errno != 0) *reason += ": " + SystemError();
+    if (error != 0) *reason += std::string(": ") + std::strerror(error);
     copied = false;
   }
   return copied;

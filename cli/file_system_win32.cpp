@@ -18,7 +18,11 @@ const char kPathSeparator = '\\';
 
 namespace {
 
-std::string LastError() { return SystemMessage(GetLastError()); }
+// Sets *reason to what (and the path), then the system's reason for the call that just failed.
+void Explain(std::string* reason, const char* what, const std::string& path = std::string()) {
+  const DWORD error = GetLastError();  // before anything else can change it
+  *reason = what + path + ": " + SystemMessage(error);
+}
 
 std::wstring Wide(const std::string& path) {
   std::wstring wide;
@@ -43,14 +47,14 @@ struct Handle {
 HANDLE OpenFinished(const std::string& source, std::string* reason) {
   const HANDLE handle = CreateFileW(Wide(source).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) *reason = "cannot read the converted file: " + LastError();
+  if (handle == INVALID_HANDLE_VALUE) Explain(reason, "cannot read the converted file");
   return handle;
 }
 
 // Reads the next piece; false with a reason on failure, true with *count 0 at the end.
 bool ReadPiece(HANDLE handle, std::vector<char>* buffer, DWORD* count, std::string* reason) {
   if (ReadFile(handle, buffer->data(), static_cast<DWORD>(buffer->size()), count, nullptr)) return true;
-  *reason = "cannot read the converted file: " + LastError();
+  Explain(reason, "cannot read the converted file");
   return false;
 }
 
@@ -95,7 +99,7 @@ bool MakeAbsolutePath(const std::string& path, std::string* absolute, std::strin
   std::wstring full(needed, L'\0');
   const DWORD length = needed == 0 ? 0 : GetFullPathNameW(wide.c_str(), needed, &full[0], nullptr);
   if (length == 0 || length >= needed) {
-    *reason = "cannot make the path absolute: " + LastError();
+    Explain(reason, "cannot make the path absolute");
     return false;
   }
   full.resize(length);
@@ -147,7 +151,7 @@ bool MoveIntoPlace(const std::string& temporary, const std::string& target, cons
     }
   }
   if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    *reason = "cannot move the converted file to " + target + ": " + LastError();
+    Explain(reason, "cannot move the converted file to ", target);
     return false;
   }
   return true;
@@ -160,7 +164,7 @@ bool MakePrivateFolder(std::string* folder, std::string* reason) {
   wchar_t base[MAX_PATH + 1];
   const DWORD length = GetTempPathW(MAX_PATH + 1, base);
   if (length == 0 || length > MAX_PATH) {
-    *reason = "cannot find the temporary folder: " + LastError();
+    Explain(reason, "cannot find the temporary folder");
     return false;
   }
   std::random_device random;
@@ -174,7 +178,9 @@ bool MakePrivateFolder(std::string* folder, std::string* reason) {
     }
     if (GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
-  *reason = "cannot make a temporary folder in " + Narrow(std::wstring(base, length)) + ": " + LastError();
+  const DWORD error = GetLastError();
+  *reason =
+      "cannot make a temporary folder in " + Narrow(std::wstring(base, length)) + ": " + SystemMessage(error);
   return false;
 }
 
@@ -187,7 +193,7 @@ bool CopyToExisting(const std::string& source, const std::string& target, std::s
   const Handle output{CreateFileW(Wide(target).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
   if (output.value == INVALID_HANDLE_VALUE) {
-    *reason = "cannot open " + target + ": " + LastError();
+    Explain(reason, "cannot open ", target);
     return false;
   }
   std::vector<char> buffer(64 * 1024);
@@ -196,7 +202,7 @@ bool CopyToExisting(const std::string& source, const std::string& target, std::s
     if (count == 0) return true;
     DWORD written = 0;
     if (!WriteFile(output.value, buffer.data(), count, &written, nullptr) || written != count) {
-      *reason = "cannot write " + target + ": " + LastError();
+      Explain(reason, "cannot write ", target);
       return false;
     }
   }
