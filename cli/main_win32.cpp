@@ -2,7 +2,6 @@
 // UTF-16 on a console, and a console of its own kept open until Enter.
 #include <fcntl.h>  // _O_BINARY
 #include <io.h>     // _setmode
-#include <objbase.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -11,26 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "cli/com_session.h"
 #include "cli/console_rules.h"
 #include "cli/vsqx2vsq_command.h"
 #include "cli/wide_text_win32.h"
 #include "cli/windows_console.h"
 
-namespace {
-
-// The DOM lives in an apartment, as it does inside the host.
-struct ComScope {
-  const bool initialised = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-  ~ComScope() {
-    if (initialised) CoUninitialize();
-  }
-};
-
-}  // namespace
-
 int wmain(int argc, wchar_t** argv) {
   using namespace quorvane;
-  const ComScope com;
+  const ComSession com;  // the DOM lives in an apartment, as it does inside the host
   // "-o -" writes VSQ bytes to standard output: no line-end translation.
   _setmode(_fileno(stdout), _O_BINARY);
   const std::unique_ptr<std::streambuf> out_console = MakeConsoleBuffer(STD_OUTPUT_HANDLE);
