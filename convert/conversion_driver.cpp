@@ -4,7 +4,7 @@
 #include "convert/conversion.h"
 #include "convert/current_directory.h"
 #include "convert/document_access.h"
-#include "convert/sequence_reader.h"
+#include "convert/sequence_writer.h"
 #include "vsq/output_file.h"
 
 namespace quorvane {
@@ -36,6 +36,10 @@ bool ConvertVsqxFile(const char* input_path, const char* output_path, const Conv
     SetReason(reason, load_failure);
     return false;
   }
+  // The document's folder is the current directory while the file is written,
+  // so anything named relative to it (a relative output path among them)
+  // resolves beside the document whatever the caller's directory is. The
+  // scope puts the caller's directory back on every path out.
   scope.saved_directory = SaveCurrentDirectory();
   scope.directory_saved = true;
   EnterDocumentFolder(input_path);

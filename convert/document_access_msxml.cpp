@@ -8,6 +8,7 @@
 #include <cstring>  // std::strlen, std::memcpy
 #include <limits>
 
+#include "convert/ascii_text.h"
 #include "convert/document_access.h"
 #include "convert/text_encoding.h"
 
@@ -71,6 +72,7 @@ class Bstr {
 class Variant {
  public:
   Variant() { VariantInit(&value_); }
+  Variant(Variant&& other) noexcept : value_(other.value_) { VariantInit(&other.value_); }
   Variant(const Variant&) = delete;
   Variant& operator=(const Variant&) = delete;
   ~Variant() { VariantClear(&value_); }
@@ -81,8 +83,6 @@ class Variant {
 };
 
 IXMLDOMNode* Dom(const Node& node) { return static_cast<IXMLDOMNode*>(node.handle()); }
-
-std::string Narrow(const std::u16string& text) { return EncodeText(text, kSystemCodePage); }
 
 std::string HexStatus(HRESULT status) {
   char text[16];
@@ -129,7 +129,7 @@ std::string LoadFailure(IXMLDOMDocument2* dom) {
     error->get_linepos(&column);
   }
   std::string why = "not a well-formed XML document";
-  const std::string said = TrimEnd(Narrow(reason.Text()));
+  const std::string said = TrimEnd(EncodeText(reason.Text(), kSystemCodePage));
   if (!said.empty()) why += ": " + said;
   if (line > 0) why += " at line " + std::to_string(line) + ", column " + std::to_string(column);
   return why;
@@ -227,45 +227,138 @@ void ReleaseSequenceDocument(SequenceDocument* document) {
   delete document;
 }
 
+namespace {
+
+// Calls each(child) for every child node in document order until it answers
+// false. A walk costs a fraction of a microsecond per child where a query
+// through selectSingleNode or selectNodes compiles and runs an XSL Pattern.
+template <typename Each>
+void WalkChildren(const Node& parent, Each each) {
+  IXMLDOMNode* child = nullptr;
+  HRESULT status = Dom(parent)->get_firstChild(&child);
+  if (FAILED(status)) DomCallFailed("firstChild", nullptr, status);
+  while (child != nullptr) {
+    Node held(child);
+    if (!each(held)) return;
+    // each may have taken the reference over; child stays valid while either holds it.
+    IXMLDOMNode* next = nullptr;
+    status = child->get_nextSibling(&next);
+    if (FAILED(status)) DomCallFailed("nextSibling", nullptr, status);
+    child = next;
+  }
+}
+
+// The written name of an element child, or a null Bstr for any other node. A
+// bare-name pattern matches exactly the elements whose nodeName is the name:
+// not a processing instruction of that name, and not a prefixed element.
+Bstr ElementName(const Node& node) {
+  DOMNodeType type = NODE_INVALID;
+  HRESULT status = Dom(node)->get_nodeType(&type);
+  if (FAILED(status)) DomCallFailed("nodeType", nullptr, status);
+  Bstr name;
+  if (type != NODE_ELEMENT) return name;
+  status = Dom(node)->get_nodeName(name.Out());
+  if (FAILED(status)) DomCallFailed("nodeName", nullptr, status);
+  return name;
+}
+
+bool Named(const Bstr& written, const char* name) {
+  return written.get() != nullptr && SameAscii(written.get(), SysStringLen(written.get()), name);
+}
+
+// The value of the node's one child when that alone is its text: a single
+// CDATA section (kept whole), or a single text node without a blank at its
+// ends (nothing to trim). Null when text must be asked of the DOM.
+Bstr SoleTextValue(const Node& node, bool for_number) {
+  IXMLDOMNode* first = nullptr;
+  HRESULT status = Dom(node)->get_firstChild(&first);
+  if (FAILED(status)) DomCallFailed("firstChild", nullptr, status);
+  Bstr value;
+  if (first == nullptr) return value;
+  const Node held(first);
+  IXMLDOMNode* second = nullptr;
+  status = first->get_nextSibling(&second);
+  if (FAILED(status)) DomCallFailed("nextSibling", nullptr, status);
+  if (second != nullptr) {
+    second->Release();
+    return value;
+  }
+  DOMNodeType type = NODE_INVALID;
+  status = first->get_nodeType(&type);
+  if (FAILED(status)) DomCallFailed("nodeType", nullptr, status);
+  if (type != NODE_TEXT && type != NODE_CDATA_SECTION) return value;
+  Variant text;
+  status = first->get_nodeValue(text.get());
+  if (FAILED(status) || V_VT(text.get()) != VT_BSTR) return value;
+  const BSTR units = V_BSTR(text.get());
+  const UINT length = SysStringLen(units);
+  const auto blank = [](OLECHAR c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; };
+  // The number rule skips leading blanks and stops at the first non-digit,
+  // so trimming cannot change a number.
+  if (type == NODE_TEXT && !for_number && length > 0 && (blank(units[0]) || blank(units[length - 1]))) {
+    return value;
+  }
+  *value.Out() = units;
+  V_VT(text.get()) = VT_EMPTY;  // the Bstr owns the string now
+  return value;
+}
+
+}  // namespace
+
 Node DocumentNode(SequenceDocument* document) {
   document->dom->AddRef();
   return Node(static_cast<IXMLDOMNode*>(document->dom));
 }
 
 Node SelectSingleNode(const Node& node, const char* name) {
-  if (!node) return Node();
-  const Bstr query = MakeBstr(name);
-  IXMLDOMNode* found = nullptr;
-  const HRESULT status = Dom(node)->selectSingleNode(query.get(), &found);
-  if (FAILED(status)) DomCallFailed("selectSingleNode", name, status);
-  return Node(found);
+  Node found;
+  if (!node) return found;
+  WalkChildren(node, [&](Node& child) {
+    if (!Named(ElementName(child), name)) return true;
+    found = std::move(child);
+    return false;
+  });
+  return found;
 }
 
-NodeList SelectNodes(const Node& node, const char* name) {
-  NodeList nodes;
-  if (!node) return nodes;
-  const Bstr query = MakeBstr(name);
-  ComRef<IXMLDOMNodeList> list;
-  HRESULT status = Dom(node)->selectNodes(query.get(), list.Out());
-  if (FAILED(status) || !list) DomCallFailed("selectNodes", name, status);
-  LONG length = 0;
-  status = list->get_length(&length);
-  if (FAILED(status)) DomCallFailed("length", name, status);
-  nodes.reserve(static_cast<std::size_t>(length));
-  for (LONG i = 0; i < length; ++i) {
-    IXMLDOMNode* item = nullptr;
-    status = list->get_item(i, &item);
-    // item hands out its own reference, which the Node now holds.
-    Node owned(item);
-    if (FAILED(status) || !owned) DomCallFailed("item", name, status);
-    nodes.push_back(std::move(owned));
-  }
-  return nodes;
+void SelectFirstChildren(const Node& node, const char* const* names, std::size_t count, Node* found) {
+  if (!node) return;
+  std::size_t missing = count;
+  WalkChildren(node, [&](Node& child) {
+    const Bstr written = ElementName(child);
+    if (written.get() == nullptr) return true;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!found[i] && Named(written, names[i])) {
+        found[i] = std::move(child);
+        --missing;
+        break;  // one node fills one name: the names asked for differ
+      }
+    }
+    return missing != 0;
+  });
 }
 
-void VisitChildren(const Node& node, const char* name, ChildVisitor visit, void* state) {
-  // The same query as SelectNodes, so that both find the same children.
-  for (const Node& child : SelectNodes(node, name)) visit(state, child);
+void SelectChildLists(const Node& node, const char* const* names, std::size_t count, std::vector<Node>* lists) {
+  if (!node) return;
+  WalkChildren(node, [&](Node& child) {
+    const Bstr written = ElementName(child);
+    if (written.get() == nullptr) return true;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (Named(written, names[i])) {
+        lists[i].push_back(std::move(child));
+        break;  // the names asked for differ
+      }
+    }
+    return true;
+  });
+}
+
+void VisitChildElements(const Node& node, const char* name, ChildVisitor visit, void* state) {
+  if (!node) return;
+  WalkChildren(node, [&](Node& child) {
+    if (Named(ElementName(child), name)) visit(state, child);
+    return true;
+  });
 }
 
 std::string NodeName(const Node& node) {
@@ -275,17 +368,29 @@ std::string NodeName(const Node& node) {
   if (SUCCEEDED(Dom(node)->get_nodeType(&type)) && type == NODE_DOCUMENT) return std::string();
   Bstr name;
   if (FAILED(Dom(node)->get_nodeName(name.Out()))) return "?";
-  return Narrow(name.Text());
+  return EncodeText(name.Text(), kSystemCodePage);
 }
 
 std::u16string Text(const Node& node) {
   if (!node) return std::u16string();
+  const Bstr sole = SoleTextValue(node, false);
+  if (sole.get() != nullptr) return sole.Text();
   return TextOf(Dom(node));
 }
 
-std::int32_t ReadInteger(const Node& node) { return ParseInteger(Text(node)); }
+std::int32_t ReadInteger(const Node& node) {
+  if (!node) return 0;
+  const Bstr sole = SoleTextValue(node, true);
+  if (sole.get() != nullptr) {
+    return ParseInteger(reinterpret_cast<const char16_t*>(sole.get()), SysStringLen(sole.get()));
+  }
+  return ParseInteger(TextOf(Dom(node)));
+}
 
-std::u16string GetAttribute(const Node& element, const char* name) {
+namespace {
+
+// The attribute's value as MSXML hands it out; abandons when it is absent.
+Variant AttributeValue(const Node& element, const char* name) {
   ComRef<IXMLDOMElement> as_element;
   if (!element ||
       FAILED(Dom(element)->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(as_element.Out()))) ||
@@ -296,24 +401,27 @@ std::u16string GetAttribute(const Node& element, const char* name) {
   Variant value;
   const HRESULT status = as_element->getAttribute(attribute.get(), value.get());
   if (FAILED(status)) DomCallFailed("getAttribute", name, status);
-  // An absent attribute comes back as null, which cannot become a string.
+  // An absent attribute comes back as null, which cannot become a string; a
+  // present one is a string already, and anything else is changed to one.
   if (status == S_FALSE || V_VT(value.get()) == VT_NULL ||
-      FAILED(VariantChangeType(value.get(), value.get(), 0, VT_BSTR))) {
+      (V_VT(value.get()) != VT_BSTR && FAILED(VariantChangeType(value.get(), value.get(), 0, VT_BSTR)))) {
     AbandonConversion("missing attribute " + std::string(name) + " of <" + NodeName(element) + ">");
   }
+  return value;
+}
+
+}  // namespace
+
+std::u16string GetAttribute(const Node& element, const char* name) {
+  Variant value = AttributeValue(element, name);
   const BSTR text = V_BSTR(value.get());
   return std::u16string(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
 }
 
 int MatchAttribute(const Node& element, const char* name, const char* const* values, std::size_t count) {
-  const std::u16string value = GetAttribute(element, name);
-  for (std::size_t i = 0; i < count; ++i) {
-    const char* ascii = values[i];
-    std::size_t at = 0;
-    while (ascii[at] != '\0' && at < value.size() && value[at] == static_cast<unsigned char>(ascii[at])) ++at;
-    if (ascii[at] == '\0' && at == value.size()) return static_cast<int>(i);
-  }
-  return -1;
+  Variant value = AttributeValue(element, name);
+  const BSTR text = V_BSTR(value.get());
+  return MatchAscii(text, SysStringLen(text), values, count);
 }
 
 std::u16string FirstAttributeText(const Node& element) {

@@ -44,12 +44,13 @@ void WriteBreakPoints(TrackContext& context, const VibratoCurve& curve, const ch
 
 }  // namespace
 
-std::int64_t ReadVibratoDelay(const Node& note_style, std::int32_t dur_tick) {
-  const Node curve = SelectSingleNode(note_style, "seqAttr");
+std::int64_t ReadVibratoDelay(const TrackContext& context, const Node& note_style, std::int32_t dur_tick) {
+  const Vocabulary& names = *context.names;
+  const Node curve = SelectSingleNode(note_style, names.vibrato_curve);
   if (!curve) return -1;
-  const Node point = SelectSingleNode(curve, "elem");
+  const Node point = SelectSingleNode(curve, names.vibrato_point);
   if (!point) return -1;
-  const Node position = SelectSingleNode(point, "posNrm");
+  const Node position = SelectSingleNode(point, names.vibrato_position);
   if (!position) return -1;
   // Exact in 64 bits: long notes would overflow 32-bit arithmetic.
   const std::int64_t product = std::int64_t{ReadInteger(position)} * dur_tick;
@@ -60,7 +61,8 @@ std::int64_t ReadVibratoDelay(const Node& note_style, std::int32_t dur_tick) {
 void WriteVibratoHandle(TrackContext& context, const Node& note_style, std::int32_t dur_tick) {
   std::int32_t length = 0;
   std::int32_t type = 0;
-  ForEachChild(note_style, "attr", [&](const Node& attr) {
+  const Vocabulary& names = *context.names;
+  ForEachChild(note_style, names.style_entry, [&](const Node& attr) {
     const char* const ids[] = {"vibLen", "vibType"};
     const int id = MatchAttribute(attr, "id", ids);
     if (id == 0) {
@@ -75,16 +77,20 @@ void WriteVibratoHandle(TrackContext& context, const Node& note_style, std::int3
 
   VibratoCurve depth;
   VibratoCurve rate;
-  ForEachChild(note_style, "seqAttr", [&](const Node& sequence) {
+  ForEachChild(note_style, names.vibrato_curve, [&](const Node& sequence) {
     const char* const ids[] = {"vibDep", "vibRate"};
     const int id = MatchAttribute(sequence, "id", ids);
     VibratoCurve* curve = id == 0 ? &depth : id == 1 ? &rate : nullptr;
     if (curve == nullptr) return;
-    ForEachChild(sequence, "elem", [&](const Node& point) {
-      const double position = ReadChildInteger(point, "posNrm") * kPositionUnit;
-      (*curve)[position] = ReadChildInteger(point, "elv");
+    ForEachChild(sequence, names.vibrato_point, [&](const Node& point) {
+      const char* const fields[] = {names.vibrato_position, names.vibrato_value};
+      Node found[2];
+      SelectFirstChildren(point, fields, 2, found);
+      const double position = ReadInteger(Required(found[0], point, fields[0])) * kPositionUnit;
+      (*curve)[position] = ReadInteger(Required(found[1], point, fields[1]));
     });
   });
+  // The curve ids are alike in both revisions.
   if (depth.empty()) AbandonConversion("the vibrato has no vibDep point");
   if (rate.empty()) AbandonConversion("the vibrato has no vibRate point");
 

@@ -7,9 +7,9 @@
 
 namespace quorvane {
 
-// The note's vibrato delay in ticks from its first seqAttr's first point, or
-// -1 when the note has no vibrato.
-std::int64_t ReadVibratoDelay(const Node& note_style, std::int32_t dur_tick);
+// The note's vibrato delay in ticks from its style's first vibrato curve's
+// first point, or -1 when the note has no vibrato.
+std::int64_t ReadVibratoDelay(const TrackContext& context, const Node& note_style, std::int32_t dur_tick);
 
 // Writes the vibrato handle of a note that has a vibrato, taking one handle number.
 void WriteVibratoHandle(TrackContext& context, const Node& note_style, std::int32_t dur_tick);

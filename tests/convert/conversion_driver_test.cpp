@@ -35,7 +35,7 @@ TEST(ConversionDriver, MissingRequiredElementsFailWithTheirPlace) {
     std::string document;
     const char* reason;
   } cases[] = {
-      {Replace(Replace(good, "<vsq3>", "<vsq4>"), "</vsq3>", "</vsq4>"), "missing root element <vsq3>"},
+      {Replace(Replace(good, "<vsq3>", "<vsq5>"), "</vsq3>", "</vsq5>"), "missing root element <vsq3> or <vsq4>"},
       {Replace(Replace(good, "<masterTrack>", "<master>"), "</masterTrack>", "</master>"),
        "missing element <masterTrack> in <vsq3>"},
       {Replace(good, "<preMeasure>1</preMeasure>", ""), "missing element <preMeasure> in <masterTrack>"},

@@ -87,16 +87,20 @@ TEST(TrackFrame, NumbersOfTenThousandAndAboveKeepAllDigits) {
   EXPECT_NE(tracks[0].find("[h#10001]\nL0=\"a\",\"a\",1.000000,0,0\n"), std::string::npos);
 }
 
-TEST(TrackFrame, TrackNameIsCutAt31BytesOfItsEncoding) {
+TEST(TrackFrame, TrackNameIsCutAt31BytesBetweenCharacters) {
   std::string kana;
   std::string kana_cut;
   for (int i = 0; i < 16; ++i) kana += "\u3042";  // two bytes each in CP932
   for (int i = 0; i < 15; ++i) kana_cut += "\x82\xA0";
-  kana_cut += "\x82";  // the cut falls inside the sixteenth
+  // A lone lead byte before the line end would swallow the line end, so the
+  // cut falls before the sixteenth kana, not inside it.
   const std::pair<std::string, std::string> cases[] = {
       {"0123456789012345678901234567890123", "0123456789012345678901234567890"},
       {"0123456789012345678901234567890", "0123456789012345678901234567890"},
       {kana, kana_cut},
+      {"a" + kana, "a" + kana_cut},
+      {"012345678901234567890123456789\u3042", "012345678901234567890123456789"},
+      {"01234567890123456789012345678\u3042", "01234567890123456789012345678\x82\xA0"},
   };
   for (const auto& [name, written] : cases) {
     DocumentParts parts;

@@ -1,5 +1,5 @@
 // The sequence as a whole: header, master events from tempo and timeSig, and the values it refuses.
-#include "convert/sequence_reader.h"
+#include "convert/sequence_writer.h"
 
 #include <gtest/gtest.h>
 
