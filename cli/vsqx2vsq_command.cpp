@@ -159,7 +159,9 @@ int RunVsqx2Vsq(const std::vector<std::string>& arguments, std::ostream& out, st
   bool only_inputs = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (only_inputs || argument.empty() || argument[0] != '-' || argument == "-") {
+    if (argument.empty()) {
+      return UsageError(err, "an input file name is empty");
+    } else if (only_inputs || argument[0] != '-' || argument == "-") {
       options.inputs.push_back(argument);
     } else if (argument == "--") {
       only_inputs = true;

@@ -132,6 +132,7 @@ TEST_F(CliTest, UsageErrors) {
       {"--bogus", good_},
       {"-o"},
       {"-o", "", good_},
+      {good_, ""},
       {"-o", "a.vsq", "-o", "b.vsq", good_},
       {"-o", "x.vsq", good_, bad_},
       {"-o", "-", good_, bad_},
