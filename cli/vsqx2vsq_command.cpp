@@ -14,8 +14,9 @@ namespace {
 
 const char kUsage[] =
     "Usage: vsqx2vsq [options] INPUT.vsqx...\n"
-    "Converts VOCALOID3 sequences (.vsqx) into VSQ files (.vsq), each written\n"
-    "beside its input under the same name unless -o is given.\n"
+    "Converts VOCALOID3 and VOCALOID4 sequences (.vsqx) into VSQ files (.vsq), each\n"
+    "written beside its input under the same name unless -o is given. VOCALOID4's\n"
+    "cross-synthesis and growl curves have no VSQ counterpart and are left out.\n"
     "\n"
     "Options:\n"
     "  -o OUTPUT       write the VSQ file to OUTPUT (one input only); '-' writes\n"
