@@ -97,7 +97,7 @@ TEST(PieceFormat, AgreesWithPrintfOnTheConversionsFormats) {
       }
     }
     const char* four = "[ID#%04d]\nType=Anote\nLength=%d\nNote#=%d\nDynamics=%d\n";
-    EXPECT_EQ(Fast(4096, four, value, value, -value, 64), Printf(four, value, value, -value, 64)) << value;
+    EXPECT_EQ(Fast(4096, four, value, value, ~value, 64), Printf(four, value, value, ~value, 64)) << value;
   }
   for (const unsigned value : {0u, 1u, 0xFu, 0x7010000u, 0x7010001u, 0x80000000u, 0xFFFFFFFFu}) {
     for (const char* format : {"%08x", "IconID=$%08x\n"}) {
