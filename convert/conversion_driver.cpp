@@ -44,27 +44,34 @@ bool ConvertVsqxFile(const char* input_path, const char* output_path, const Conv
   scope.directory_saved = true;
   EnterDocumentFolder(input_path);
 
-  OutputFile* file = CreateOutputFile(output_path);
+  std::string output_failure;
+  OutputFile* file = CreateOutputFile(output_path, &output_failure);
   if (file == nullptr) {
-    SetReason(reason, "cannot create the output file");
+    SetReason(reason, output_failure);
     return false;
   }
   bool written = false;
+  bool abandoned = false;
   try {
     written = WriteVsqSequence(scope.document, file, settings);
-    if (!written) SetReason(reason, "cannot write the output file");
   } catch (const ConversionAbandoned& failure) {
+    abandoned = true;
     SetReason(reason, failure.what());
   } catch (const std::bad_alloc&) {
+    abandoned = true;
     SetReason(reason, "out of memory");
   }
-  const bool closed = CloseOutputFile(file);
-  if (written && !closed) {
+  // The file keeps its first failure, so a write nobody checked still fails the conversion here.
+  if (!CloseOutputFile(file, &output_failure)) {
     written = false;
+    if (!abandoned) SetReason(reason, output_failure);
+  } else if (!written && !abandoned) {
     SetReason(reason, "cannot write the output file");
   }
   // A failed conversion leaves nothing behind that the host could mistake for a sequence.
-  if (!written) DeleteOutputFile(output_path);
+  if (!written && !DeleteOutputFile(output_path) && reason != nullptr) {
+    *reason += "; the partial output could not be removed";
+  }
   return written;
 }
 

@@ -31,7 +31,7 @@ const Colour kTrackColours[16] = {
 const int kTrackColourIndex = 0;
 
 struct StreamReleaser {
-  void operator()(MetatextStream* stream) const { ReleaseMetatextStream(stream); }
+  void operator()(MetatextStream* stream) const { CloseMetatextStream(stream); }
 };
 
 // The track's name in the output's code page, cut to the 31 bytes the host

@@ -84,7 +84,7 @@ TEST(ConversionDriver, UncreatableOutputFails) {
   WriteFileBytes(input, MakeDocument({}));
   std::string reason;
   EXPECT_FALSE(ConvertVsqxFile(input.c_str(), (folder + "/no/such/folder/out.vsq").c_str(), {}, &reason));
-  EXPECT_EQ(reason, "cannot create the output file");
+  EXPECT_EQ(reason.rfind("cannot create the output file: ", 0), 0u) << reason;
   fs::remove_all(folder);
 }
 
