@@ -30,7 +30,7 @@ const Colour kTrackColours[16] = {
 };
 const int kTrackColourIndex = 0;
 
-struct StreamReleaser {
+struct StreamCloser {
   void operator()(MetatextStream* stream) const { CloseMetatextStream(stream); }
 };
 
@@ -159,7 +159,7 @@ void WriteHandles(TrackContext& context) {
 }  // namespace
 
 bool ConvertTrack(const Node& track, OutputFile* file, const TrackSource& source) {
-  std::unique_ptr<MetatextStream, StreamReleaser> stream(CreateMetatextStream());
+  std::unique_ptr<MetatextStream, StreamCloser> stream(CreateMetatextStream());
   if (!stream) AbandonConversion("out of memory for the track's text");
   TrackContext context;
   context.stream = stream.get();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_options.h"
+#include "cli/vsqx2vsq_command.h"
 #include "convert/conversion.h"
 #include "support/test_support.h"
 #include "vsq/output_faults.h"
