@@ -70,6 +70,11 @@ void SelectFirstChildren(const Node& node, const char* const* names, std::size_t
 void SelectChildLists(const Node& node, const char* const* names, std::size_t count,
                       std::vector<Node>* lists);
 
+// Calls visit(node) for each node of a list that SelectChildLists made; a
+// failure inside names the node by name and position, as ForEachChild does.
+template <typename Visit>
+void ForEachListed(std::vector<Node>& nodes, const char* name, Visit visit);
+
 // Calls visit(child) for each child element of that name, in document order.
 // A failure inside names the child by name and position, counted from 1
 // ("... of musicalPart 2").
@@ -130,6 +135,17 @@ void VisitChildElements(const Node& node, const char* name, ChildVisitor visit, 
 
 // Adds "name position" to a failure that passes through.
 [[noreturn]] void RethrowWithPosition(ConversionAbandoned& failure, const char* name, std::size_t position);
+
+template <typename Visit>
+void ForEachListed(std::vector<Node>& nodes, const char* name, Visit visit) {
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    try {
+      visit(nodes[i]);
+    } catch (ConversionAbandoned& failure) {
+      RethrowWithPosition(failure, name, i + 1);
+    }
+  }
+}
 
 template <typename Visit>
 void ForEachChild(const Node& node, const char* name, Visit visit) {

@@ -4,8 +4,8 @@
 #include <oleauto.h>  // strings, variants and byte arrays of automation
 #include <windows.h>
 
-#include <cstdio>   // std::snprintf
 #include <algorithm>  // std::min
+#include <cstdio>     // std::snprintf
 #include <cstring>    // std::strlen, std::memcpy
 #include <limits>
 
@@ -412,7 +412,8 @@ void SelectFirstChildren(const Node& node, const char* const* names, std::size_t
   });
 }
 
-void SelectChildLists(const Node& node, const char* const* names, std::size_t count, std::vector<Node>* lists) {
+void SelectChildLists(const Node& node, const char* const* names, std::size_t count,
+                      std::vector<Node>* lists) {
   if (!node) return;
   WalkChildren(node, [&](Node& child) {
     const Bstr written = ElementName(child);

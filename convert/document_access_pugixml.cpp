@@ -240,7 +240,8 @@ void SelectFirstChildren(const Node& node, const char* const* names, std::size_t
   }
 }
 
-void SelectChildLists(const Node& node, const char* const* names, std::size_t count, std::vector<Node>* lists) {
+void SelectChildLists(const Node& node, const char* const* names, std::size_t count,
+                      std::vector<Node>* lists) {
   for (pugi::xml_node child = ToXml(node).first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
     const char* name = child.name();

@@ -53,13 +53,22 @@ struct TrackSource {
 // What the second pass needs of a note, kept by the first so that the
 // document is read once. A child that was absent stays null: the second pass
 // names it where the note's handles are written.
+// A note style's vibrato as the first pass read it: the last vibLen and
+// vibType entries and the vibrato curves, for the handle the second writes.
+struct KeptVibrato {
+  bool has_length = false;
+  std::int32_t length_percent = 0;
+  std::int32_t type = 0;
+  std::vector<Node> curves;
+};
+
 struct KeptNote {
   Node note;
   Node lyric;
   Node phonemes;
-  Node style;  // kept when the note has a vibrato
   std::int32_t dur_tick = 0;
   bool has_vibrato = false;
+  KeptVibrato vibrato;  // filled when the note has a vibrato
 };
 
 // A part as the second pass needs it: its singer and how many notes it holds.

@@ -77,19 +77,6 @@ void WriteEventList(TrackContext& context) {
   }
 }
 
-// Calls visit(node) for each node of a list made by SelectChildLists; a
-// failure names the node by name and position, as ForEachChild does.
-template <typename Visit>
-void ForEachListed(std::vector<Node>& nodes, const char* name, Visit visit) {
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    try {
-      visit(nodes[i]);
-    } catch (ConversionAbandoned& failure) {
-      RethrowWithPosition(failure, name, i + 1);
-    }
-  }
-}
-
 // The first pass writes the events: each part's singer event, then its notes'
 // Anote events, and collects the controller points, kind by kind; it numbers
 // the handles the events point to, and keeps what the second pass needs.
@@ -139,12 +126,12 @@ void WriteHandles(TrackContext& context) {
       WritePartSingerHandle(context, part.singer);
       std::u16string carried;
       for (std::size_t n = 0; n < part.note_count; ++n) {
-        const KeptNote& note = context.notes[first_note + n];
+        KeptNote& note = context.notes[first_note + n];
         try {
           const Node& lyric = Required(note.lyric, note.note, names.lyric);
           const Node& phonemes = Required(note.phonemes, note.note, names.phonemes);
           WriteLyricHandle(context, lyric, phonemes, carried);
-          if (note.has_vibrato) WriteVibratoHandle(context, note.style, note.dur_tick);
+          if (note.has_vibrato) WriteVibratoHandle(context, note.vibrato, note.dur_tick);
         } catch (ConversionAbandoned& failure) {
           RethrowWithPosition(failure, names.note, n + 1);
         }

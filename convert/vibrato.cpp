@@ -2,6 +2,7 @@
 #include "convert/vibrato.h"
 
 #include <map>
+#include <vector>
 
 namespace quorvane {
 namespace {
@@ -44,11 +45,11 @@ void WriteBreakPoints(TrackContext& context, const VibratoCurve& curve, const ch
 
 }  // namespace
 
-std::int64_t ReadVibratoDelay(const TrackContext& context, const Node& note_style, std::int32_t dur_tick) {
+std::int64_t ReadVibratoDelay(const TrackContext& context, const std::vector<Node>& curves,
+                              std::int32_t dur_tick) {
   const Vocabulary& names = *context.names;
-  const Node curve = SelectSingleNode(note_style, names.vibrato_curve);
-  if (!curve) return -1;
-  const Node point = SelectSingleNode(curve, names.vibrato_point);
+  if (curves.empty()) return -1;
+  const Node point = SelectSingleNode(curves.front(), names.vibrato_point);
   if (!point) return -1;
   const Node position = SelectSingleNode(point, names.vibrato_position);
   if (!position) return -1;
@@ -58,26 +59,18 @@ std::int64_t ReadVibratoDelay(const TrackContext& context, const Node& note_styl
   return delay < 0 ? -1 : delay;
 }
 
-void WriteVibratoHandle(TrackContext& context, const Node& note_style, std::int32_t dur_tick) {
-  std::int32_t length = 0;
-  std::int32_t type = 0;
+void WriteVibratoHandle(TrackContext& context, KeptVibrato& vibrato, std::int32_t dur_tick) {
   const Vocabulary& names = *context.names;
-  ForEachChild(note_style, names.style_entry, [&](const Node& attr) {
-    const char* const ids[] = {"vibLen", "vibType"};
-    const int id = MatchAttribute(attr, "id", ids);
-    if (id == 0) {
-      length = WrapAdd(WrapMultiply(dur_tick, ReadInteger(attr)), 50) / 100;
-    } else if (id == 1) {
-      type = ReadInteger(attr);
-    }
-  });
+  const std::int32_t length =
+      vibrato.has_length ? WrapAdd(WrapMultiply(dur_tick, vibrato.length_percent), 50) / 100 : 0;
+  const std::int32_t type = vibrato.type;
   if (type < 1 || type > 16) {
     AbandonConversion("vibrato type " + std::to_string(type) + " is not one of the 16 vibrato types");
   }
 
   VibratoCurve depth;
   VibratoCurve rate;
-  ForEachChild(note_style, names.vibrato_curve, [&](const Node& sequence) {
+  ForEachListed(vibrato.curves, names.vibrato_curve, [&](const Node& sequence) {
     const char* const ids[] = {"vibDep", "vibRate"};
     const int id = MatchAttribute(sequence, "id", ids);
     VibratoCurve* curve = id == 0 ? &depth : id == 1 ? &rate : nullptr;
