@@ -2,6 +2,7 @@
 // while its finished output waits for a reader, and stopped by the file-size limit.
 #include "cli/interrupt_cleanup.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -18,6 +19,8 @@
 
 namespace quorvane {
 namespace {
+
+using ::testing::HasSubstr;
 
 namespace fs = std::filesystem;
 using testing::MakeDocument;
@@ -104,7 +107,7 @@ TEST_F(InterruptTest, FileSizeLimitFailsCleanly) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
-  EXPECT_NE(ReadFileBytes(folder_ + "/err.txt").find("vsqx2vsq: song.vsqx: "), std::string::npos);
+  EXPECT_THAT(ReadFileBytes(folder_ + "/err.txt"), HasSubstr("vsqx2vsq: song.vsqx: "));
   EXPECT_EQ(Entries(folder_),
             (std::vector<std::string>{folder_ + "/err.txt", folder_ + "/song.vsqx", folder_ + "/tmp"}));
 }

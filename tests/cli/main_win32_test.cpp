@@ -1,6 +1,7 @@
 // The Windows program itself: UTF-16 arguments reach the files they name, and
 // in a console of its own it ends with the summary and a prompt, and does not
 // hang when its input is at its end.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,6 +12,8 @@
 
 namespace quorvane {
 namespace {
+
+using ::testing::HasSubstr;
 
 namespace fs = std::filesystem;
 
@@ -88,7 +91,7 @@ TEST_F(ProgramTest, WideArgumentsNameTheirOwnFiles) {
 TEST_F(ProgramTest, ArgumentsThatAreNotTextAreRefused) {
   const ProgramRun run = RunProgram(folder_, std::wstring(L"song.vsqx \xD800.vsqx"), false);
   EXPECT_EQ(run.status, 2u);
-  EXPECT_NE(run.out.find("vsqx2vsq: argument 2 is not valid Unicode text"), std::string::npos) << run.out;
+  EXPECT_THAT(run.out, HasSubstr("vsqx2vsq: argument 2 is not valid Unicode text")) << run.out;
   EXPECT_FALSE(fs::exists(folder_ / "song.vsq"));
 }
 
@@ -96,8 +99,7 @@ TEST_F(ProgramTest, OwnConsoleEndsWithTheSummaryAndAPrompt) {
   const ProgramRun own = RunProgram(folder_, L"song.vsqx broken.vsqx", true);
   EXPECT_EQ(own.status, 1u);
   // Wine's code page here is 932, so the prompt is the Japanese one.
-  EXPECT_NE(own.out.find("1 converted, 1 failed\nEnter \xE3\x82\xAD\xE3\x83\xBC"), std::string::npos)
-      << own.out;
+  EXPECT_THAT(own.out, HasSubstr("1 converted, 1 failed\nEnter \xE3\x82\xAD\xE3\x83\xBC")) << own.out;
   const ProgramRun shared = RunProgram(folder_, L"song.vsqx", false);
   EXPECT_EQ(shared.status, 0u);
   EXPECT_EQ(shared.out, "");

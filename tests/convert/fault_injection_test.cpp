@@ -1,5 +1,6 @@
 // Every allocation of a track's text and every call on the output file, failed in turn: each time the
 // conversion answers false with a reason, leaves no file, and an existing output stays as it was.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 
 namespace quorvane {
 namespace {
+
+using ::testing::HasSubstr;
 
 namespace fs = std::filesystem;
 using testing::FileExists;
@@ -117,7 +120,7 @@ TEST(FaultInjection, EveryFailedStepFailsTheConversionCleanly) {
         SetOutputFaultHook(nullptr);
         EXPECT_TRUE(fault.fired) << where;
         EXPECT_EQ(status, kExitConversionFailed) << where;
-        EXPECT_NE(err.str().find(": " + reason + "\n"), std::string::npos) << where << ": " << err.str();
+        EXPECT_THAT(err.str(), HasSubstr(": " + reason + "\n")) << where << ": " << err.str();
         EXPECT_EQ(ReadFileBytes(kept), "keep me") << where;
         EXPECT_EQ(Entries(folder), (std::vector<std::string>{"in.vsqx", "kept.vsq"})) << where;
       }

@@ -2,6 +2,7 @@
 // it for good.
 #include "vsq/metatext_stream.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,8 @@
 
 namespace quorvane {
 namespace {
+
+using ::testing::HasSubstr;
 
 std::string Contents(MetatextStream* stream) {
   StreamSeekToStart(stream);
@@ -98,7 +101,7 @@ TEST(MetatextStream, RefusesTextATrackChunkCannotCount) {
   const char byte = 'x';
   EXPECT_EQ(StreamWrite(stream, &byte, kMaxMetatextSize - 9), 0u);
   ASSERT_NE(StreamFailure(stream), nullptr);
-  EXPECT_NE(std::string(StreamFailure(stream)).find("larger than a track chunk can hold"), std::string::npos);
+  EXPECT_THAT(std::string(StreamFailure(stream)), HasSubstr("larger than a track chunk can hold"));
   EXPECT_EQ(StreamPrintf(stream, "more"), 0u);
   EXPECT_EQ(Contents(stream), "0123456789");
   CloseMetatextStream(stream);

@@ -1,6 +1,7 @@
 // The VSQ container, byte for byte: header, master track, DM text events and chunk lengths.
 #include "vsq/midi_file.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +11,9 @@
 
 namespace quorvane {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 using testing::MakeTempFolder;
 using testing::ReadFileBytes;
@@ -115,8 +119,8 @@ TEST(MidiFile, TenThousandAndFirstEventTakesTheLongPrefix) {
   const std::string full(10000u * 119, 'x');
   const std::string at_limit = TrackChunk(full, "N");
   EXPECT_EQ(LengthField(at_limit), full.size() + 1 + 120008);
-  EXPECT_EQ(at_limit.find("DM:00010000:"), std::string::npos);
-  EXPECT_NE(at_limit.find("DM:9999:"), std::string::npos);
+  EXPECT_THAT(at_limit, Not(HasSubstr("DM:00010000:")));
+  EXPECT_THAT(at_limit, HasSubstr("DM:9999:"));
 
   const std::string beyond = TrackChunk(full + "y", "N");
   EXPECT_EQ(LengthField(beyond), full.size() + 1 + 1 + 120008 + 16);
@@ -178,8 +182,7 @@ TEST(MidiFile, AChunkIsNotWrittenFromAFailedStreamOrWithAnOverlongName) {
     return written;
   });
   EXPECT_EQ(failed_stream.bytes, "");
-  EXPECT_NE(failed_stream.reason.find("larger than a track chunk can hold"), std::string::npos)
-      << failed_stream.reason;
+  EXPECT_THAT(failed_stream.reason, HasSubstr("larger than a track chunk can hold")) << failed_stream.reason;
 
   // The length byte of the name event cannot say 128.
   const std::string name(128, 'n');
@@ -190,7 +193,7 @@ TEST(MidiFile, AChunkIsNotWrittenFromAFailedStreamOrWithAnOverlongName) {
     return written;
   });
   EXPECT_EQ(long_name.bytes, "");
-  EXPECT_NE(long_name.reason.find("track name is longer than the 127 bytes"), std::string::npos);
+  EXPECT_THAT(long_name.reason, HasSubstr("track name is longer than the 127 bytes"));
 }
 
 TEST(MidiFile, LengthFieldHoldsTheLongestTrackOnly) {
