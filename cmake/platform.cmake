@@ -6,6 +6,8 @@ if(WIN32)
   add_compile_definitions(__USE_MINGW_ANSI_STDIO=1 WIN32_LEAN_AND_MEAN NOMINMAX)
   # No runtime DLLs beyond those every Windows has.
   add_link_options(-static -static-libgcc -static-libstdc++)
+  # No link time in the PE header: the same sources give the same bytes.
+  add_link_options(-Wl,--no-insert-timestamp)
 else()
   set(QUORVANE_PLATFORM native)
 endif()

@@ -12,9 +12,12 @@ struct ConversionSettings {
   int code_page = 0;        // 8-bit code page of the output text; 0 = system ANSI
 };
 
-// Converts the document at input_path into a VSQ file at output_path. False
-// when anything failed; then no file is left at output_path and, if reason is
-// not null, *reason says what went wrong.
+// Converts the document at input_path into a VSQ file at output_path. Both
+// VOCALOID3 (root vsq3) and VOCALOID4 (root vsq4) documents are read. The
+// document's folder is the current directory while the file is written, so a
+// relative output_path is taken relative to the document's folder, not the
+// caller's. False when anything failed; then no file is left at output_path
+// and, if reason is not null, *reason says what went wrong.
 bool ConvertVsqxFile(const char* input_path, const char* output_path, const ConversionSettings& settings,
                      std::string* reason = nullptr);
 

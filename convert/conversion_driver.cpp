@@ -4,7 +4,7 @@
 #include "convert/conversion.h"
 #include "convert/current_directory.h"
 #include "convert/document_access.h"
-#include "convert/sequence_reader.h"
+#include "convert/sequence_writer.h"
 #include "vsq/output_file.h"
 
 namespace quorvane {
@@ -36,31 +36,42 @@ bool ConvertVsqxFile(const char* input_path, const char* output_path, const Conv
     SetReason(reason, load_failure);
     return false;
   }
+  // The document's folder is the current directory while the file is written,
+  // so anything named relative to it (a relative output path among them)
+  // resolves beside the document whatever the caller's directory is. The
+  // scope puts the caller's directory back on every path out.
   scope.saved_directory = SaveCurrentDirectory();
   scope.directory_saved = true;
   EnterDocumentFolder(input_path);
 
-  OutputFile* file = CreateOutputFile(output_path);
+  std::string output_failure;
+  OutputFile* file = CreateOutputFile(output_path, &output_failure);
   if (file == nullptr) {
-    SetReason(reason, "cannot create the output file");
+    SetReason(reason, output_failure);
     return false;
   }
   bool written = false;
+  bool abandoned = false;
   try {
     written = WriteVsqSequence(scope.document, file, settings);
-    if (!written) SetReason(reason, "cannot write the output file");
   } catch (const ConversionAbandoned& failure) {
+    abandoned = true;
     SetReason(reason, failure.what());
   } catch (const std::bad_alloc&) {
+    abandoned = true;
     SetReason(reason, "out of memory");
   }
-  const bool closed = CloseOutputFile(file);
-  if (written && !closed) {
+  // The file keeps its first failure, so a write nobody checked still fails the conversion here.
+  if (!CloseOutputFile(file, &output_failure)) {
     written = false;
+    if (!abandoned) SetReason(reason, output_failure);
+  } else if (!written && !abandoned) {
     SetReason(reason, "cannot write the output file");
   }
   // A failed conversion leaves nothing behind that the host could mistake for a sequence.
-  if (!written) DeleteOutputFile(output_path);
+  if (!written && !DeleteOutputFile(output_path) && reason != nullptr) {
+    *reason += "; the partial output could not be removed";
+  }
   return written;
 }
 

@@ -5,7 +5,9 @@
 
 namespace quorvane {
 
-// The current directory as the platform spells it; empty when it cannot be read.
+// Paths are UTF-8 on Windows and bytes as given natively.
+
+// The current directory, however long; empty when it cannot be read.
 std::string SaveCurrentDirectory();
 
 // Makes the folder of document_path current, if the path names one; the

@@ -1,31 +1,33 @@
-// The current directory on Windows, in UTF-16 so that any folder name survives the round trip.
+// The current directory on Windows: UTF-8 paths, converted for the W functions.
 #include <windows.h>
 
 #include <string>
 
 #include "convert/current_directory.h"
+#include "convert/path_name.h"
 
 namespace quorvane {
 namespace {
 
-// The saved directory is kept as UTF-8: lossless, and readable in messages.
 std::string ToUtf8(const std::wstring& wide) {
   if (wide.empty()) return std::string();
   const int count = static_cast<int>(wide.size());
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), count, nullptr, 0, nullptr, nullptr);
+  const int length =
+      WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), count, nullptr, 0, nullptr, nullptr);
   if (length <= 0) return std::string();
   std::string out(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), count, &out[0], length, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), count, &out[0], length, nullptr, nullptr);
   return out;
 }
 
-std::wstring ToWide(UINT code_page, const std::string& text) {
+// Empty for text that is not UTF-8: no path is guessed from it.
+std::wstring ToWide(const std::string& text) {
   if (text.empty()) return std::wstring();
   const int count = static_cast<int>(text.size());
-  const int length = MultiByteToWideChar(code_page, 0, text.data(), count, nullptr, 0);
+  const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), count, nullptr, 0);
   if (length <= 0) return std::wstring();
   std::wstring out(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(code_page, 0, text.data(), count, &out[0], length);
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), count, &out[0], length);
   return out;
 }
 
@@ -42,19 +44,19 @@ std::string SaveCurrentDirectory() {
 }
 
 void EnterDocumentFolder(const char* document_path) {
-  const std::wstring path = ToWide(CP_ACP, document_path);
+  const std::wstring path = ToWide(document_path);
   // Forward slashes too: a path handed over from a Unix shell under Wine has them.
-  const std::size_t cut = path.find_last_of(L"\\/");
-  if (cut == std::wstring::npos) return;
-  std::wstring folder = path.substr(0, cut);
+  const std::size_t name = FileNameStart<wchar_t>(path, L"\\/");
+  if (name == 0) return;
+  std::wstring folder = path.substr(0, name - 1);
   // "C:" alone would mean the drive's own current directory, not its root.
-  if (folder.empty() || folder.back() == L':') folder = path.substr(0, cut + 1);
+  if (folder.empty() || folder.back() == L':') folder = path.substr(0, name);
   SetCurrentDirectoryW(folder.c_str());  // the outcome is not examined
 }
 
 void RestoreCurrentDirectory(const std::string& saved) {
   if (saved.empty()) return;
-  SetCurrentDirectoryW(ToWide(CP_UTF8, saved).c_str());
+  SetCurrentDirectoryW(ToWide(saved).c_str());
 }
 
 }  // namespace quorvane

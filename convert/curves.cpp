@@ -1,6 +1,8 @@
 // Controller curves: points collected from every part, written last as BP list sections.
 #include "convert/curves.h"
 
+#include "convert/ascii_text.h"
+
 namespace quorvane {
 namespace {
 
@@ -15,14 +17,6 @@ const CurveName kCurveNames[] = {
     {"GEN", "GenderFactorBPList"}, {"POR", "PortamentoTimingBPList"}, {"OPE", "OpeningBPList"},
 };
 
-void ReadPoints(TrackContext& context, const Node& part, const char* kind) {
-  ForEachCountedChild(part, kind, [&](const Node& point) {
-    const std::int32_t tick = WrapAdd(context.part_start_tick, ReadChildInteger(point, "posTick"));
-    const Node attr = RequireChild(point, "attr");
-    AddCurvePoint(context, FirstAttributeText(attr), tick, ReadInteger(attr));
-  });
-}
-
 }  // namespace
 
 const char* CurveSectionName(const std::u16string& id) {
@@ -32,9 +26,15 @@ const char* CurveSectionName(const std::u16string& id) {
   return nullptr;
 }
 
-void ReadControllerPoints(TrackContext& context, const Node& part) {
-  ReadPoints(context, part, "mCtrl");
-  ReadPoints(context, part, "sCtrl");
+void ReadControllerPoint(TrackContext& context, const Node& point) {
+  const Vocabulary& names = *context.names;
+  const char* const fields[] = {names.point_tick, names.point_value};
+  Node found[2];
+  SelectFirstChildren(point, fields, 2, found);
+  const std::int32_t tick =
+      WrapAdd(context.part_start_tick, ReadInteger(Required(found[0], point, fields[0])));
+  const Node& value = Required(found[1], point, fields[1]);
+  AddCurvePoint(context, KnownControllerId(names, FirstAttributeText(value)), tick, ReadInteger(value));
 }
 
 void AddCurvePoint(TrackContext& context, const std::u16string& id, std::int32_t tick, std::int32_t value) {

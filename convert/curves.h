@@ -5,8 +5,9 @@
 
 namespace quorvane {
 
-// Adds the part's mCtrl points, then its sCtrl points, to the curve table.
-void ReadControllerPoints(TrackContext& context, const Node& part);
+// Adds one controller point of the current part to the curve table, its id
+// taken by the name the conversion knows it by.
+void ReadControllerPoint(TrackContext& context, const Node& point);
 
 // Sets the curve's value at tick, replacing an earlier one.
 void AddCurvePoint(TrackContext& context, const std::u16string& id, std::int32_t tick, std::int32_t value);

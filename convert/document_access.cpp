@@ -20,13 +20,24 @@ Node& Node::operator=(Node&& other) noexcept {
   return *this;
 }
 
+void RethrowWithPosition(ConversionAbandoned& failure, const char* name, std::size_t position) {
+  failure.AddContext(std::string(name) + " " + std::to_string(position));
+  throw;  // called inside the handler: the same object goes on
+}
+
+const Node& Required(const Node& child, const Node& parent, const char* name) {
+  if (!child) {
+    const std::string parent_name = NodeName(parent);
+    AbandonConversion(parent_name.empty()
+                          ? "missing root element <" + std::string(name) + ">"
+                          : "missing element <" + std::string(name) + "> in <" + parent_name + ">");
+  }
+  return child;
+}
+
 Node RequireChild(const Node& node, const char* name) {
   Node child = SelectSingleNode(node, name);
-  if (!child) {
-    const std::string parent = NodeName(node);
-    AbandonConversion(parent.empty() ? "missing root element <" + std::string(name) + ">"
-                                     : "missing element <" + std::string(name) + "> in <" + parent + ">");
-  }
+  Required(child, node, name);
   return child;
 }
 
@@ -71,7 +82,11 @@ std::int32_t ParseInteger(const std::u16string& text) {
   // into a digit, sign or blank (double-byte trail bytes start at 0x40), so the
   // result equals strtol's on the converted text. A NUL unit stops the number
   // as the end would: it is no digit, sign or blank either.
-  return ParseUnits<char16_t>([&](std::size_t i) { return i < text.size() ? text[i] : u'\0'; });
+  return ParseInteger(text.data(), text.size());
+}
+
+std::int32_t ParseInteger(const char16_t* units, std::size_t count) {
+  return ParseUnits<char16_t>([&](std::size_t i) { return i < count ? units[i] : u'\0'; });
 }
 
 std::int32_t ParseInteger(const char* utf8) {

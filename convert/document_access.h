@@ -1,4 +1,4 @@
-// Reading the sequence document: child lookup by written name, text, attributes and numbers.
+// Reading the sequence document: child elements by written name, text, attributes and numbers.
 #pragma once
 
 #include <cstddef>    // std::size_t
@@ -45,8 +45,6 @@ class Node {
   void* handle_ = nullptr;
 };
 
-using NodeList = std::vector<Node>;
-
 // Opaque: the backend's loaded DOM.
 struct SequenceDocument;
 
@@ -62,26 +60,36 @@ Node DocumentNode(SequenceDocument* document);
 // The first child element whose written name is name; a null Node when absent.
 Node SelectSingleNode(const Node& node, const char* name);
 
-// All child elements of that name, in document order.
-NodeList SelectNodes(const Node& node, const char* name);
+// The first child element of each of the names, found in one walk over the
+// children: found[i] is the first child named names[i], or null. Where a
+// reader needs several children of one element, this spares a walk per name.
+void SelectFirstChildren(const Node& node, const char* const* names, std::size_t count, Node* found);
 
-// Calls visit(state, child) for each child element of that name, in document
-// order, without gathering them into a list first.
-using ChildVisitor = void (*)(void* state, const Node& child);
-void VisitChildren(const Node& node, const char* name, ChildVisitor visit, void* state);
+// All child elements of each of the names, in document order, found in one
+// walk over the children: lists[i] receives the children named names[i].
+void SelectChildLists(const Node& node, const char* const* names, std::size_t count,
+                      std::vector<Node>* lists);
 
-// VisitChildren with any callable.
+// Calls visit(node) for each node of a list that SelectChildLists made; a
+// failure inside names the node by name and position, as ForEachChild does.
 template <typename Visit>
-void ForEachChild(const Node& node, const char* name, Visit visit) {
-  VisitChildren(
-      node, name, [](void* state, const Node& child) { (*static_cast<Visit*>(state))(child); }, &visit);
-}
+void ForEachListed(std::vector<Node>& nodes, const char* name, Visit visit);
 
-// The node's written name, for messages.
+// Calls visit(child) for each child element of that name, in document order.
+// A failure inside names the child by name and position, counted from 1
+// ("... of musicalPart 2").
+template <typename Visit>
+void ForEachChild(const Node& node, const char* name, Visit visit);
+
+// The node's written name, for messages; empty for the document node.
 std::string NodeName(const Node& node);
 
 // The text of the node and its descendants: plain text runs trimmed, CDATA whole.
 std::u16string Text(const Node& node);
+
+// Text(node) read as a decimal integer by the number rule, without building
+// the text where the backend can read the number straight from its own.
+std::int32_t ReadInteger(const Node& node);
 
 // The value of the named attribute; abandons the conversion when it is absent.
 std::u16string GetAttribute(const Node& element, const char* name);
@@ -99,55 +107,65 @@ int MatchAttribute(const Node& element, const char* name, const char* const (&va
 // The value of the element's first attribute; abandons when it has none.
 std::u16string FirstAttributeText(const Node& element);
 
-// The child element of that name, which must exist; abandons naming both elements.
+// The child that SelectFirstChildren or SelectSingleNode found under parent,
+// which must exist: abandons naming both elements when it is null.
+const Node& Required(const Node& child, const Node& parent, const char* name);
+
+// SelectSingleNode, where the child must exist.
 Node RequireChild(const Node& node, const char* name);
 
 // RequireChild, then its text.
 std::u16string ReadChildText(const Node& element, const char* name);
 
-// Text(node) read as a decimal integer by the number rule, without building
-// the text where the backend can read the number straight from its own.
-std::int32_t ReadInteger(const Node& node);
-
 // RequireChild, then ReadInteger.
 std::int32_t ReadChildInteger(const Node& element, const char* name);
-
-// Calls visit(node) for each node in order; a failure inside names the node
-// by kind and position, counted from 1 ("... of musicalPart 2").
-template <typename Visit>
-void ForEachNode(const NodeList& nodes, const char* kind, Visit visit) {
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    try {
-      visit(nodes[i]);
-    } catch (ConversionAbandoned& failure) {
-      failure.AddContext(std::string(kind) + " " + std::to_string(i + 1));
-      throw;
-    }
-  }
-}
-
-// ForEachChild where a failure inside names the child by name and position,
-// counted from 1, as ForEachNode does.
-template <typename Visit>
-void ForEachCountedChild(const Node& node, const char* name, Visit visit) {
-  std::size_t position = 0;
-  ForEachChild(node, name, [&](const Node& child) {
-    ++position;
-    try {
-      visit(child);
-    } catch (ConversionAbandoned& failure) {
-      failure.AddContext(std::string(name) + " " + std::to_string(position));
-      throw;
-    }
-  });
-}
 
 // The number rule: leading white space, optional sign, decimal digits up to
 // the first non-digit, none gives 0, clamped to the signed 32-bit range.
 std::int32_t ParseInteger(const std::u16string& text);
+std::int32_t ParseInteger(const char16_t* units, std::size_t count);
 
 // The same rule on NUL-terminated UTF-8, for backends that hold text so: no
 // byte of a multi-byte character is a digit, sign or blank.
 std::int32_t ParseInteger(const char* utf8);
+
+// The backend's walk behind ForEachChild; readers use ForEachChild.
+using ChildVisitor = void (*)(void* state, const Node& child);
+void VisitChildElements(const Node& node, const char* name, ChildVisitor visit, void* state);
+
+// Adds "name position" to a failure that passes through.
+[[noreturn]] void RethrowWithPosition(ConversionAbandoned& failure, const char* name, std::size_t position);
+
+template <typename Visit>
+void ForEachListed(std::vector<Node>& nodes, const char* name, Visit visit) {
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    try {
+      visit(nodes[i]);
+    } catch (ConversionAbandoned& failure) {
+      RethrowWithPosition(failure, name, i + 1);
+    }
+  }
+}
+
+template <typename Visit>
+void ForEachChild(const Node& node, const char* name, Visit visit) {
+  struct State {
+    Visit* visit;
+    const char* name;
+    std::size_t position;
+  } state{&visit, name, 0};
+  VisitChildElements(
+      node, name,
+      [](void* opaque, const Node& child) {
+        State& walk = *static_cast<State*>(opaque);
+        ++walk.position;
+        try {
+          (*walk.visit)(child);
+        } catch (ConversionAbandoned& failure) {
+          RethrowWithPosition(failure, walk.name, walk.position);
+        }
+      },
+      &state);
+}
 
 }  // namespace quorvane

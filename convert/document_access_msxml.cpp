@@ -4,10 +4,12 @@
 #include <oleauto.h>  // strings, variants and byte arrays of automation
 #include <windows.h>
 
-#include <cstdio>   // std::snprintf
-#include <cstring>  // std::strlen, std::memcpy
+#include <algorithm>  // std::min
+#include <cstdio>     // std::snprintf
+#include <cstring>    // std::strlen, std::memcpy
 #include <limits>
 
+#include "convert/ascii_text.h"
 #include "convert/document_access.h"
 #include "convert/text_encoding.h"
 
@@ -71,6 +73,7 @@ class Bstr {
 class Variant {
  public:
   Variant() { VariantInit(&value_); }
+  Variant(Variant&& other) noexcept : value_(other.value_) { VariantInit(&other.value_); }
   Variant(const Variant&) = delete;
   Variant& operator=(const Variant&) = delete;
   ~Variant() { VariantClear(&value_); }
@@ -81,8 +84,6 @@ class Variant {
 };
 
 IXMLDOMNode* Dom(const Node& node) { return static_cast<IXMLDOMNode*>(node.handle()); }
-
-std::string Narrow(const std::u16string& text) { return EncodeText(text, kSystemCodePage); }
 
 std::string HexStatus(HRESULT status) {
   char text[16];
@@ -129,22 +130,88 @@ std::string LoadFailure(IXMLDOMDocument2* dom) {
     error->get_linepos(&column);
   }
   std::string why = "not a well-formed XML document";
-  const std::string said = TrimEnd(Narrow(reason.Text()));
+  const std::string said = TrimEnd(EncodeText(reason.Text(), kSystemCodePage));
   if (!said.empty()) why += ": " + said;
   if (line > 0) why += " at line " + std::to_string(line) + ", column " + std::to_string(column);
   return why;
 }
 
-// MSXML answers a missing file with a parse error; tell the user which it was.
-bool IsReadable(const char* path) {
-  const HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(handle);
+// Why the system could not do something with a file, in its own words.
+std::string SystemMessage(DWORD error) {
+  char* text = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      error, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+  std::string message = length > 0 && text != nullptr ? TrimEnd(std::string(text, length)) : std::string();
+  if (text != nullptr) LocalFree(text);
+  return message.empty() ? "system error " + std::to_string(error) : message;
+}
+
+// The conversion's paths are UTF-8; the file system takes UTF-16.
+bool WidePath(const char* path, std::wstring* wide) {
+  const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+  if (length <= 0) return false;
+  wide->assign(static_cast<std::size_t>(length), L'\0');
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, &(*wide)[0], length) != length)
+    return false;
+  wide->pop_back();  // the NUL
   return true;
 }
 
-// Creates the DOM, loads source into it (a path or bytes) and refuses a DOCTYPE.
+// A byte SAFEARRAY of size bytes, its data locked at *data; null when there is no memory.
+SAFEARRAY* NewByteArray(std::size_t size, void** data) {
+  SAFEARRAY* array = size <= std::numeric_limits<ULONG>::max()
+                         ? SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(size))
+                         : nullptr;
+  if (array != nullptr && FAILED(SafeArrayAccessData(array, data))) {
+    SafeArrayDestroy(array);
+    return nullptr;
+  }
+  return array;
+}
+
+// Reads the whole file at handle into a new byte SAFEARRAY; null, with *why, when it cannot.
+SAFEARRAY* ReadWholeFile(HANDLE handle, std::string* why) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(handle, &size)) {
+    *why = SystemMessage(GetLastError());
+    return nullptr;
+  }
+  if (static_cast<unsigned long long>(size.QuadPart) > std::numeric_limits<ULONG>::max() ||
+      static_cast<unsigned long long>(size.QuadPart) > std::numeric_limits<std::size_t>::max()) {
+    *why = "the file is too large";
+    return nullptr;
+  }
+  const std::size_t total = static_cast<std::size_t>(size.QuadPart);
+  void* data = nullptr;
+  SAFEARRAY* array = NewByteArray(total, &data);
+  if (array == nullptr) {
+    *why = "out of memory for the document";
+    return nullptr;
+  }
+  std::size_t done = 0;
+  while (done < total) {
+    DWORD got = 0;
+    const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(total - done, 1u << 24));
+    if (!ReadFile(handle, static_cast<unsigned char*>(data) + done, ask, &got, nullptr)) {
+      *why = SystemMessage(GetLastError());
+      break;
+    }
+    if (got == 0) {
+      *why = "the file ended early";
+      break;
+    }
+    done += got;
+  }
+  SafeArrayUnaccessData(array);
+  if (done < total) {
+    SafeArrayDestroy(array);
+    return nullptr;
+  }
+  return array;
+}
+
+// Creates the DOM, loads source (a byte SAFEARRAY) into it and refuses a DOCTYPE.
 SequenceDocument* Load(VARIANT* source, std::string* reason) {
   std::string why;
   ComRef<IXMLDOMDocument2> dom;
@@ -185,31 +252,38 @@ Node::~Node() {
   if (handle_ != nullptr) Dom(*this)->Release();
 }
 
+// The bytes, then load from memory: MSXML's load of a path takes it as a URL
+// ("%20" would name another file), and reading the bytes is faster too.
 SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason) {
-  if (!IsReadable(path)) {
-    if (reason != nullptr) *reason = "cannot read the document";
+  std::string why;
+  std::wstring wide;
+  SAFEARRAY* array = nullptr;
+  if (!WidePath(path, &wide)) {
+    why = "the path is not valid UTF-8";
+  } else {
+    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      why = SystemMessage(GetLastError());
+    } else {
+      array = ReadWholeFile(handle, &why);
+      CloseHandle(handle);
+    }
+  }
+  if (array == nullptr) {
+    if (reason != nullptr) *reason = "cannot read the document: " + why;
     return nullptr;
   }
-  const int length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
-  BSTR wide = length > 0 ? SysAllocStringLen(nullptr, static_cast<UINT>(length - 1)) : nullptr;
-  if (wide == nullptr) {
-    if (reason != nullptr) *reason = "cannot read the document: the path cannot be converted";
-    return nullptr;
-  }
-  MultiByteToWideChar(CP_ACP, 0, path, -1, wide, length);
   Variant source;
-  V_VT(source.get()) = VT_BSTR;
-  V_BSTR(source.get()) = wide;
+  V_VT(source.get()) = VT_ARRAY | VT_UI1;
+  V_ARRAY(source.get()) = array;
   return Load(source.get(), reason);
 }
 
 SequenceDocument* LoadSequenceDocumentFromMemory(const void* bytes, std::size_t size, std::string* reason) {
-  SAFEARRAY* array = size <= std::numeric_limits<ULONG>::max()
-                         ? SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(size))
-                         : nullptr;
   void* data = nullptr;
-  if (array == nullptr || FAILED(SafeArrayAccessData(array, &data))) {
-    if (array != nullptr) SafeArrayDestroy(array);
+  SAFEARRAY* array = NewByteArray(size, &data);
+  if (array == nullptr) {
     if (reason != nullptr) *reason = "out of memory for the document";
     return nullptr;
   }
@@ -227,45 +301,139 @@ void ReleaseSequenceDocument(SequenceDocument* document) {
   delete document;
 }
 
+namespace {
+
+// Calls each(child) for every child node in document order until it answers
+// false. A walk costs a fraction of a microsecond per child where a query
+// through selectSingleNode or selectNodes compiles and runs an XSL Pattern.
+template <typename Each>
+void WalkChildren(const Node& parent, Each each) {
+  IXMLDOMNode* child = nullptr;
+  HRESULT status = Dom(parent)->get_firstChild(&child);
+  if (FAILED(status)) DomCallFailed("firstChild", nullptr, status);
+  while (child != nullptr) {
+    Node held(child);
+    if (!each(held)) return;
+    // each may have taken the reference over; child stays valid while either holds it.
+    IXMLDOMNode* next = nullptr;
+    status = child->get_nextSibling(&next);
+    if (FAILED(status)) DomCallFailed("nextSibling", nullptr, status);
+    child = next;
+  }
+}
+
+// The written name of an element child, or a null Bstr for any other node. A
+// bare-name pattern matches exactly the elements whose nodeName is the name:
+// not a processing instruction of that name, and not a prefixed element.
+Bstr ElementName(const Node& node) {
+  DOMNodeType type = NODE_INVALID;
+  HRESULT status = Dom(node)->get_nodeType(&type);
+  if (FAILED(status)) DomCallFailed("nodeType", nullptr, status);
+  Bstr name;
+  if (type != NODE_ELEMENT) return name;
+  status = Dom(node)->get_nodeName(name.Out());
+  if (FAILED(status)) DomCallFailed("nodeName", nullptr, status);
+  return name;
+}
+
+bool Named(const Bstr& written, const char* name) {
+  return written.get() != nullptr && SameAscii(written.get(), SysStringLen(written.get()), name);
+}
+
+// The value of the node's one child when that alone is its text: a single
+// CDATA section (kept whole), or a single text node without a blank at its
+// ends (nothing to trim). Null when text must be asked of the DOM.
+Bstr SoleTextValue(const Node& node, bool for_number) {
+  IXMLDOMNode* first = nullptr;
+  HRESULT status = Dom(node)->get_firstChild(&first);
+  if (FAILED(status)) DomCallFailed("firstChild", nullptr, status);
+  Bstr value;
+  if (first == nullptr) return value;
+  const Node held(first);
+  IXMLDOMNode* second = nullptr;
+  status = first->get_nextSibling(&second);
+  if (FAILED(status)) DomCallFailed("nextSibling", nullptr, status);
+  if (second != nullptr) {
+    second->Release();
+    return value;
+  }
+  DOMNodeType type = NODE_INVALID;
+  status = first->get_nodeType(&type);
+  if (FAILED(status)) DomCallFailed("nodeType", nullptr, status);
+  if (type != NODE_TEXT && type != NODE_CDATA_SECTION) return value;
+  Variant text;
+  status = first->get_nodeValue(text.get());
+  if (FAILED(status) || V_VT(text.get()) != VT_BSTR) return value;
+  const BSTR units = V_BSTR(text.get());
+  const UINT length = SysStringLen(units);
+  const auto blank = [](OLECHAR c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; };
+  // The number rule skips leading blanks and stops at the first non-digit,
+  // so trimming cannot change a number.
+  if (type == NODE_TEXT && !for_number && length > 0 && (blank(units[0]) || blank(units[length - 1]))) {
+    return value;
+  }
+  *value.Out() = units;
+  V_VT(text.get()) = VT_EMPTY;  // the Bstr owns the string now
+  return value;
+}
+
+}  // namespace
+
 Node DocumentNode(SequenceDocument* document) {
   document->dom->AddRef();
   return Node(static_cast<IXMLDOMNode*>(document->dom));
 }
 
 Node SelectSingleNode(const Node& node, const char* name) {
-  if (!node) return Node();
-  const Bstr query = MakeBstr(name);
-  IXMLDOMNode* found = nullptr;
-  const HRESULT status = Dom(node)->selectSingleNode(query.get(), &found);
-  if (FAILED(status)) DomCallFailed("selectSingleNode", name, status);
-  return Node(found);
+  Node found;
+  if (!node) return found;
+  WalkChildren(node, [&](Node& child) {
+    if (!Named(ElementName(child), name)) return true;
+    found = std::move(child);
+    return false;
+  });
+  return found;
 }
 
-NodeList SelectNodes(const Node& node, const char* name) {
-  NodeList nodes;
-  if (!node) return nodes;
-  const Bstr query = MakeBstr(name);
-  ComRef<IXMLDOMNodeList> list;
-  HRESULT status = Dom(node)->selectNodes(query.get(), list.Out());
-  if (FAILED(status) || !list) DomCallFailed("selectNodes", name, status);
-  LONG length = 0;
-  status = list->get_length(&length);
-  if (FAILED(status)) DomCallFailed("length", name, status);
-  nodes.reserve(static_cast<std::size_t>(length));
-  for (LONG i = 0; i < length; ++i) {
-    IXMLDOMNode* item = nullptr;
-    status = list->get_item(i, &item);
-    // item hands out its own reference, which the Node now holds.
-    Node owned(item);
-    if (FAILED(status) || !owned) DomCallFailed("item", name, status);
-    nodes.push_back(std::move(owned));
-  }
-  return nodes;
+void SelectFirstChildren(const Node& node, const char* const* names, std::size_t count, Node* found) {
+  if (!node) return;
+  std::size_t missing = count;
+  WalkChildren(node, [&](Node& child) {
+    const Bstr written = ElementName(child);
+    if (written.get() == nullptr) return true;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!found[i] && Named(written, names[i])) {
+        found[i] = std::move(child);
+        --missing;
+        break;  // one node fills one name: the names asked for differ
+      }
+    }
+    return missing != 0;
+  });
 }
 
-void VisitChildren(const Node& node, const char* name, ChildVisitor visit, void* state) {
-  // The same query as SelectNodes, so that both find the same children.
-  for (const Node& child : SelectNodes(node, name)) visit(state, child);
+void SelectChildLists(const Node& node, const char* const* names, std::size_t count,
+                      std::vector<Node>* lists) {
+  if (!node) return;
+  WalkChildren(node, [&](Node& child) {
+    const Bstr written = ElementName(child);
+    if (written.get() == nullptr) return true;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (Named(written, names[i])) {
+        lists[i].push_back(std::move(child));
+        break;  // the names asked for differ
+      }
+    }
+    return true;
+  });
+}
+
+void VisitChildElements(const Node& node, const char* name, ChildVisitor visit, void* state) {
+  if (!node) return;
+  WalkChildren(node, [&](Node& child) {
+    if (Named(ElementName(child), name)) visit(state, child);
+    return true;
+  });
 }
 
 std::string NodeName(const Node& node) {
@@ -275,17 +443,29 @@ std::string NodeName(const Node& node) {
   if (SUCCEEDED(Dom(node)->get_nodeType(&type)) && type == NODE_DOCUMENT) return std::string();
   Bstr name;
   if (FAILED(Dom(node)->get_nodeName(name.Out()))) return "?";
-  return Narrow(name.Text());
+  return EncodeText(name.Text(), kSystemCodePage);
 }
 
 std::u16string Text(const Node& node) {
   if (!node) return std::u16string();
+  const Bstr sole = SoleTextValue(node, false);
+  if (sole.get() != nullptr) return sole.Text();
   return TextOf(Dom(node));
 }
 
-std::int32_t ReadInteger(const Node& node) { return ParseInteger(Text(node)); }
+std::int32_t ReadInteger(const Node& node) {
+  if (!node) return 0;
+  const Bstr sole = SoleTextValue(node, true);
+  if (sole.get() != nullptr) {
+    return ParseInteger(reinterpret_cast<const char16_t*>(sole.get()), SysStringLen(sole.get()));
+  }
+  return ParseInteger(TextOf(Dom(node)));
+}
 
-std::u16string GetAttribute(const Node& element, const char* name) {
+namespace {
+
+// The attribute's value as MSXML hands it out; abandons when it is absent.
+Variant AttributeValue(const Node& element, const char* name) {
   ComRef<IXMLDOMElement> as_element;
   if (!element ||
       FAILED(Dom(element)->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(as_element.Out()))) ||
@@ -296,24 +476,27 @@ std::u16string GetAttribute(const Node& element, const char* name) {
   Variant value;
   const HRESULT status = as_element->getAttribute(attribute.get(), value.get());
   if (FAILED(status)) DomCallFailed("getAttribute", name, status);
-  // An absent attribute comes back as null, which cannot become a string.
+  // An absent attribute comes back as null, which cannot become a string; a
+  // present one is a string already, and anything else is changed to one.
   if (status == S_FALSE || V_VT(value.get()) == VT_NULL ||
-      FAILED(VariantChangeType(value.get(), value.get(), 0, VT_BSTR))) {
+      (V_VT(value.get()) != VT_BSTR && FAILED(VariantChangeType(value.get(), value.get(), 0, VT_BSTR)))) {
     AbandonConversion("missing attribute " + std::string(name) + " of <" + NodeName(element) + ">");
   }
+  return value;
+}
+
+}  // namespace
+
+std::u16string GetAttribute(const Node& element, const char* name) {
+  Variant value = AttributeValue(element, name);
   const BSTR text = V_BSTR(value.get());
   return std::u16string(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
 }
 
 int MatchAttribute(const Node& element, const char* name, const char* const* values, std::size_t count) {
-  const std::u16string value = GetAttribute(element, name);
-  for (std::size_t i = 0; i < count; ++i) {
-    const char* ascii = values[i];
-    std::size_t at = 0;
-    while (ascii[at] != '\0' && at < value.size() && value[at] == static_cast<unsigned char>(ascii[at])) ++at;
-    if (ascii[at] == '\0' && at == value.size()) return static_cast<int>(i);
-  }
-  return -1;
+  Variant value = AttributeValue(element, name);
+  const BSTR text = V_BSTR(value.get());
+  return MatchAscii(text, SysStringLen(text), values, count);
 }
 
 std::u16string FirstAttributeText(const Node& element) {

@@ -1,10 +1,11 @@
 // Document access natively, over pugixml: names as written, text as the platform DOM gives it.
 #include <cstdio>   // std::fopen
-#include <cstring>  // std::strlen, std::memmove
+#include <cstring>  // std::strlen, std::strcmp, std::memmove
 #include <memory>   // std::unique_ptr
 #include <new>      // std::bad_alloc
 #include <pugixml.hpp>
 
+#include "convert/ascii_text.h"
 #include "convert/document_access.h"
 #include "convert/pugixml_tree_adjust.h"
 #include "convert/xml_document_check.h"
@@ -214,15 +215,37 @@ Node DocumentNode(SequenceDocument* document) { return FromXml(document->dom); }
 
 Node SelectSingleNode(const Node& node, const char* name) { return FromXml(ToXml(node).child(name)); }
 
-NodeList SelectNodes(const Node& node, const char* name) {
-  NodeList list;
-  for (pugi::xml_node child = ToXml(node).child(name); child; child = child.next_sibling(name)) {
-    list.push_back(FromXml(child));
+void SelectFirstChildren(const Node& node, const char* const* names, std::size_t count, Node* found) {
+  std::size_t missing = count;
+  for (pugi::xml_node child = ToXml(node).first_child(); child && missing != 0;
+       child = child.next_sibling()) {
+    if (child.type() != pugi::node_element) continue;
+    const char* name = child.name();
+    for (std::size_t i = 0; i < count; ++i) {
+      // Most names differ in their first letter: test that before the call.
+      if (!found[i] && name[0] == names[i][0] && std::strcmp(name, names[i]) == 0) {
+        found[i] = FromXml(child);
+        --missing;
+      }
+    }
   }
-  return list;
 }
 
-void VisitChildren(const Node& node, const char* name, ChildVisitor visit, void* state) {
+void SelectChildLists(const Node& node, const char* const* names, std::size_t count,
+                      std::vector<Node>* lists) {
+  for (pugi::xml_node child = ToXml(node).first_child(); child; child = child.next_sibling()) {
+    if (child.type() != pugi::node_element) continue;
+    const char* name = child.name();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (name[0] == names[i][0] && std::strcmp(name, names[i]) == 0) {
+        lists[i].push_back(FromXml(child));
+        break;  // the names asked for differ
+      }
+    }
+  }
+}
+
+void VisitChildElements(const Node& node, const char* name, ChildVisitor visit, void* state) {
   for (pugi::xml_node child = ToXml(node).child(name); child; child = child.next_sibling(name)) {
     visit(state, FromXml(child));
   }
@@ -263,15 +286,7 @@ int MatchAttribute(const Node& element, const char* name, const char* const* val
   if (!attribute)
     AbandonConversion("missing attribute " + std::string(name) + " of <" + NodeName(element) + ">");
   // Byte equality in UTF-8 is unit equality in UTF-16 for an ASCII value.
-  // Compared here, not by strcmp: most candidates differ in the first byte.
-  const char* value = attribute.value();
-  for (std::size_t i = 0; i < count; ++i) {
-    const char* candidate = values[i];
-    std::size_t at = 0;
-    while (candidate[at] != '\0' && candidate[at] == value[at]) ++at;
-    if (candidate[at] == value[at]) return static_cast<int>(i);
-  }
-  return -1;
+  return MatchAsciiZ(attribute.value(), values, count);
 }
 
 std::u16string FirstAttributeText(const Node& element) {

@@ -4,6 +4,8 @@
 #include <iterator>  // std::begin, std::end
 #include <unordered_set>
 
+#include "convert/text_encoding.h"
+
 namespace quorvane {
 namespace {
 
@@ -28,9 +30,10 @@ bool IsConsonant(const std::string& phoneme) {
   return consonants.count(phoneme) != 0;
 }
 
-void WriteLyricHandle(TrackContext& context, const Node& note, std::u16string& carried) {
-  const std::u16string lyric = ReadChildText(note, "lyric");
-  std::u16string phonemes = ReadChildText(note, "phnms");
+void WriteLyricHandle(TrackContext& context, const Node& lyric_element, const Node& phonemes_element,
+                      std::u16string& carried) {
+  const std::u16string lyric = Text(lyric_element);
+  std::u16string phonemes = Text(phonemes_element);
   if (phonemes == u"-") {
     phonemes = carried;
   } else {
@@ -38,9 +41,10 @@ void WriteLyricHandle(TrackContext& context, const Node& note, std::u16string& c
     carried = blank == std::u16string::npos ? phonemes : phonemes.substr(blank + 1);
     if (carried.size() > kCarriedPhonemeUnits) carried.resize(kCarriedPhonemeUnits);
   }
-  const std::string encoded_phonemes = Encode(context, phonemes);
+  const int code_page = context.settings->code_page;
+  const std::string encoded_phonemes = EncodeLineText(phonemes, code_page);
   StreamPrintf(context.stream, "[h#%04d]\nL0=\"%s\",\"%s\",1.000000", context.next_handle++,
-               Encode(context, lyric).c_str(), encoded_phonemes.c_str());
+               EncodeLineText(lyric, code_page).c_str(), encoded_phonemes.c_str());
   std::size_t i = 0;
   while (i < encoded_phonemes.size()) {
     if (encoded_phonemes[i] == ' ') {

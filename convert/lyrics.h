@@ -5,8 +5,10 @@
 
 namespace quorvane {
 
-// Writes the note's lyric handle; carried is the part's last phoneme so far.
-void WriteLyricHandle(TrackContext& context, const Node& note, std::u16string& carried);
+// Writes a note's lyric handle from its lyric and phonemes elements; carried
+// is the part's last phoneme so far.
+void WriteLyricHandle(TrackContext& context, const Node& lyric, const Node& phonemes,
+                      std::u16string& carried);
 
 // Whether a phoneme symbol is one of the consonants that get the value 64.
 bool IsConsonant(const std::string& phoneme);

@@ -1,6 +1,8 @@
 // Anote events: one per note, with its expression lines and handle references.
 #include "convert/notes.h"
 
+#include <vector>
+
 #include "convert/curves.h"
 #include "convert/vibrato.h"
 
@@ -16,12 +18,12 @@ struct NoteStyle {
   std::int32_t decay = 0;
   std::int32_t fall_portamento = 0;
   std::int32_t rise_portamento = 0;
-  std::int32_t vibrato_type = 0;
+  KeptVibrato vibrato;
 };
 
 // The attr ids a note style reads, in the order of StyleId.
-const char* const kStyleIds[] = {"accent",   "bendDep",  "bendLen", "decay",
-                                 "fallPort", "risePort", "vibType", "opening"};
+const char* const kStyleIds[] = {"accent",   "bendDep", "bendLen", "decay", "fallPort",
+                                 "risePort", "vibType", "opening", "vibLen"};
 enum StyleId {
   kAccent,
   kBendDepth,
@@ -30,14 +32,20 @@ enum StyleId {
   kFallPortamento,
   kRisePortamento,
   kVibratoType,
-  kOpening
+  kOpening,
+  kVibratoLength
 };
 
-// Applies the style's attr values; the last of an id wins. Openings go to the
-// OPE curve when ImportOPE is on.
+// Applies the style's entries; the last of an id wins. Openings go to the
+// OPE curve when ImportOPE is on. One walk finds the entries and the vibrato
+// curves, which are kept for the vibrato's handle.
 NoteStyle ReadNoteStyle(TrackContext& context, const Node& style, std::int32_t tick) {
   NoteStyle values;
-  ForEachChild(style, "attr", [&](const Node& attr) {
+  const char* const kinds[] = {context.names->style_entry, context.names->vibrato_curve};
+  std::vector<Node> children[2];
+  SelectChildLists(style, kinds, 2, children);
+  values.vibrato.curves = std::move(children[1]);
+  ForEachListed(children[0], kinds[0], [&](const Node& attr) {
     const int id = MatchAttribute(attr, "id", kStyleIds);
     const std::int32_t value = ReadInteger(attr);
     switch (id) {
@@ -60,7 +68,11 @@ NoteStyle ReadNoteStyle(TrackContext& context, const Node& style, std::int32_t t
         values.rise_portamento = value;
         break;
       case kVibratoType:
-        values.vibrato_type = value;
+        values.vibrato.type = value;
+        break;
+      case kVibratoLength:
+        values.vibrato.has_length = true;
+        values.vibrato.length_percent = value;
         break;
       case kOpening:
         if (context.settings->import_ope) AddCurvePoint(context, u"OPE", tick, value);
@@ -74,25 +86,34 @@ NoteStyle ReadNoteStyle(TrackContext& context, const Node& style, std::int32_t t
 
 }  // namespace
 
-void WriteNoteEvent(TrackContext& context, const Node& note) {
-  const std::int32_t tick = WrapAdd(context.part_start_tick, ReadChildInteger(note, "posTick"));
-  const std::int32_t dur_tick = ReadChildInteger(note, "durTick");
-  const std::int32_t note_number = ReadChildInteger(note, "noteNum");
-  const std::int32_t dynamics =
-      context.settings->import_vel ? ReadChildInteger(note, "velocity") : kDefaultDynamics;
+void WriteNoteEvent(TrackContext& context, Node note) {
+  const Vocabulary& names = *context.names;
+  enum { kTick, kDuration, kNumber, kVelocity, kStyle, kLyric, kPhonemes, kFieldCount };
+  const char* const fields[kFieldCount] = {names.note_tick, names.duration,   names.note_number,
+                                           names.velocity,  names.note_style, names.lyric,
+                                           names.phonemes};
+  Node found[kFieldCount];
+  SelectFirstChildren(note, fields, kFieldCount, found);
+  const auto integer = [&](int field) { return ReadInteger(Required(found[field], note, fields[field])); };
+  const std::int32_t tick = WrapAdd(context.part_start_tick, integer(kTick));
+  const std::int32_t dur_tick = integer(kDuration);
+  const std::int32_t note_number = integer(kNumber);
+  const std::int32_t dynamics = context.settings->import_vel ? integer(kVelocity) : kDefaultDynamics;
   const std::int32_t event = context.next_event++;
   StreamPrintf(context.stream, "[ID#%04d]\nType=Anote\nLength=%d\nNote#=%d\nDynamics=%d\n", event, dur_tick,
                note_number, dynamics);
 
   std::int64_t vibrato_delay = -1;
-  const Node style = SelectSingleNode(note, "noteStyle");
+  KeptVibrato vibrato;
+  const Node& style = found[kStyle];
   if (style) {
-    const NoteStyle values = ReadNoteStyle(context, style, tick);
+    NoteStyle values = ReadNoteStyle(context, style, tick);
     const int portamento = ((values.fall_portamento & 1) << 1) | (values.rise_portamento & 1);
     StreamPrintf(context.stream,
                  "PMBendDepth=%d\nPMBendLength=%d\nPMbPortamentoUse=%d\nDEMdecGainRate=%d\nDEMaccent=%d\n",
                  values.bend_depth, values.bend_length, portamento, values.decay, values.accent);
-    if (values.vibrato_type > 0) vibrato_delay = ReadVibratoDelay(style, dur_tick);
+    if (values.vibrato.type > 0) vibrato_delay = ReadVibratoDelay(context, values.vibrato.curves, dur_tick);
+    vibrato = std::move(values.vibrato);
   }
 
   StreamPrintf(context.stream, "LyricHandle=h#%04d\n", context.next_handle++);
@@ -101,8 +122,16 @@ void WriteNoteEvent(TrackContext& context, const Node& note) {
     StreamPrintf(context.stream, "VibratoHandle=h#%04d\nVibratoDelay=%lld\n", context.next_handle++,
                  static_cast<long long>(vibrato_delay));
   }
-  context.note_has_vibrato.push_back(has_vibrato);
   context.events.push_back({tick, event});
+
+  KeptNote kept;
+  kept.lyric = std::move(found[kLyric]);
+  kept.phonemes = std::move(found[kPhonemes]);
+  if (has_vibrato) kept.vibrato = std::move(vibrato);
+  kept.note = std::move(note);
+  kept.dur_tick = dur_tick;
+  kept.has_vibrato = has_vibrato;
+  context.notes.push_back(std::move(kept));
 }
 
 }  // namespace quorvane

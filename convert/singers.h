@@ -5,12 +5,17 @@
 
 namespace quorvane {
 
-// With a null part: the initial singer event ID#0000 -> h#0000. With a part:
-// its singer event, taking the next event and handle numbers.
-void WriteSingerEvent(TrackContext& context, const Node& part);
+// The initial singer event ID#0000, pointing to h#0000.
+void WriteInitialSingerEvent(TrackContext& context);
 
-// With a null part: the initial handle h#0000, naming the lowest-keyed voice
-// (abandons when there is none). With a part: its singer's handle.
-void WriteSingerHandle(TrackContext& context, const Node& part);
+// A part's singer event, taking the next event and handle numbers.
+void WritePartSingerEvent(TrackContext& context, const Node& singer);
+
+// The initial handle h#0000, naming the lowest-keyed voice; abandons when the
+// voice table holds none.
+void WriteInitialSingerHandle(TrackContext& context);
+
+// A part's singer handle, taking the next handle number.
+void WritePartSingerHandle(TrackContext& context, const Node& singer);
 
 }  // namespace quorvane

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>  // std::is_sorted, std::stable_sort
+#include <cstddef>    // std::size_t
 #include <cstdint>    // std::int32_t
 #include <map>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "convert/conversion.h"
 #include "convert/document_access.h"
+#include "convert/vocabulary.h"
 #include "vsq/metatext_stream.h"
 
 namespace quorvane {
@@ -40,8 +42,44 @@ using EventList = std::vector<PlacedEvent>;
 
 constexpr std::int32_t kEndOfSequence = -1;
 
+// What every track of one document shares.
+struct TrackSource {
+  const VoiceTable* voices = nullptr;
+  std::int32_t pre_measure = 0;
+  const ConversionSettings* settings = nullptr;
+  const Vocabulary* names = nullptr;  // the element names of the document's revision
+};
+
+// What the second pass needs of a note, kept by the first so that the
+// document is read once. A child that was absent stays null: the second pass
+// names it where the note's handles are written.
+// A note style's vibrato as the first pass read it: the last vibLen and
+// vibType entries and the vibrato curves, for the handle the second writes.
+struct KeptVibrato {
+  bool has_length = false;
+  std::int32_t length_percent = 0;
+  std::int32_t type = 0;
+  std::vector<Node> curves;
+};
+
+struct KeptNote {
+  Node note;
+  Node lyric;
+  Node phonemes;
+  std::int32_t dur_tick = 0;
+  bool has_vibrato = false;
+  KeptVibrato vibrato;  // filled when the note has a vibrato
+};
+
+// A part as the second pass needs it: its singer and how many notes it holds.
+struct KeptPart {
+  Node singer;
+  std::size_t note_count = 0;
+};
+
 struct TrackContext {
   MetatextStream* stream = nullptr;
+  // The host keeps a track's name in 32 bytes with its NUL: 31 bytes of text.
   char track_name[32] = {};
   std::int32_t next_event = 0;
   std::int32_t next_handle = 0;
@@ -49,11 +87,13 @@ struct TrackContext {
   std::int32_t end_tick = 0;
   std::int32_t part_start_tick = 0;
   CurveTable curves;
-  // Per note of the track, in order: whether the first pass gave it a vibrato
-  // handle number, so the second pass writes exactly those handles.
-  std::vector<bool> note_has_vibrato;
+  // Every part and note of the track in order, as the first pass found them;
+  // the second pass writes exactly the handles the first numbered.
+  std::vector<KeptPart> parts;
+  std::vector<KeptNote> notes;
   const VoiceTable* voices = nullptr;
   const ConversionSettings* settings = nullptr;
+  const Vocabulary* names = nullptr;
 };
 
 // Signed 32-bit sums and products that wrap instead of overflowing.
@@ -75,11 +115,5 @@ void SortByTick(std::vector<Entry>& entries) {
     std::stable_sort(entries.begin(), entries.end(), earlier);
   }
 }
-
-// Text from the document in the output's code page.
-std::string Encode(const TrackContext& context, const std::u16string& text);
-
-// Whether two UTF-16 strings are equal to an ASCII constant, unit by unit.
-bool SameText(const std::u16string& text, const char* constant);
 
 }  // namespace quorvane

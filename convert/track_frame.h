@@ -8,7 +8,6 @@ namespace quorvane {
 
 // Builds the track's metatext and appends its chunk to file; false when the
 // chunk was not written completely.
-bool ConvertTrack(const Node& track, OutputFile* file, const VoiceTable& voices, std::int32_t pre_measure,
-                  const ConversionSettings& settings);
+bool ConvertTrack(const Node& track, OutputFile* file, const TrackSource& source);
 
 }  // namespace quorvane

@@ -2,6 +2,7 @@
 #include "convert/vibrato.h"
 
 #include <map>
+#include <vector>
 
 namespace quorvane {
 namespace {
@@ -44,12 +45,13 @@ void WriteBreakPoints(TrackContext& context, const VibratoCurve& curve, const ch
 
 }  // namespace
 
-std::int64_t ReadVibratoDelay(const Node& note_style, std::int32_t dur_tick) {
-  const Node curve = SelectSingleNode(note_style, "seqAttr");
-  if (!curve) return -1;
-  const Node point = SelectSingleNode(curve, "elem");
+std::int64_t ReadVibratoDelay(const TrackContext& context, const std::vector<Node>& curves,
+                              std::int32_t dur_tick) {
+  const Vocabulary& names = *context.names;
+  if (curves.empty()) return -1;
+  const Node point = SelectSingleNode(curves.front(), names.vibrato_point);
   if (!point) return -1;
-  const Node position = SelectSingleNode(point, "posNrm");
+  const Node position = SelectSingleNode(point, names.vibrato_position);
   if (!position) return -1;
   // Exact in 64 bits: long notes would overflow 32-bit arithmetic.
   const std::int64_t product = std::int64_t{ReadInteger(position)} * dur_tick;
@@ -57,34 +59,31 @@ std::int64_t ReadVibratoDelay(const Node& note_style, std::int32_t dur_tick) {
   return delay < 0 ? -1 : delay;
 }
 
-void WriteVibratoHandle(TrackContext& context, const Node& note_style, std::int32_t dur_tick) {
-  std::int32_t length = 0;
-  std::int32_t type = 0;
-  ForEachChild(note_style, "attr", [&](const Node& attr) {
-    const char* const ids[] = {"vibLen", "vibType"};
-    const int id = MatchAttribute(attr, "id", ids);
-    if (id == 0) {
-      length = WrapAdd(WrapMultiply(dur_tick, ReadInteger(attr)), 50) / 100;
-    } else if (id == 1) {
-      type = ReadInteger(attr);
-    }
-  });
+void WriteVibratoHandle(TrackContext& context, KeptVibrato& vibrato, std::int32_t dur_tick) {
+  const Vocabulary& names = *context.names;
+  const std::int32_t length =
+      vibrato.has_length ? WrapAdd(WrapMultiply(dur_tick, vibrato.length_percent), 50) / 100 : 0;
+  const std::int32_t type = vibrato.type;
   if (type < 1 || type > 16) {
     AbandonConversion("vibrato type " + std::to_string(type) + " is not one of the 16 vibrato types");
   }
 
   VibratoCurve depth;
   VibratoCurve rate;
-  ForEachChild(note_style, "seqAttr", [&](const Node& sequence) {
+  ForEachListed(vibrato.curves, names.vibrato_curve, [&](const Node& sequence) {
     const char* const ids[] = {"vibDep", "vibRate"};
     const int id = MatchAttribute(sequence, "id", ids);
     VibratoCurve* curve = id == 0 ? &depth : id == 1 ? &rate : nullptr;
     if (curve == nullptr) return;
-    ForEachChild(sequence, "elem", [&](const Node& point) {
-      const double position = ReadChildInteger(point, "posNrm") * kPositionUnit;
-      (*curve)[position] = ReadChildInteger(point, "elv");
+    ForEachChild(sequence, names.vibrato_point, [&](const Node& point) {
+      const char* const fields[] = {names.vibrato_position, names.vibrato_value};
+      Node found[2];
+      SelectFirstChildren(point, fields, 2, found);
+      const double position = ReadInteger(Required(found[0], point, fields[0])) * kPositionUnit;
+      (*curve)[position] = ReadInteger(Required(found[1], point, fields[1]));
     });
   });
+  // The curve ids are alike in both revisions.
   if (depth.empty()) AbandonConversion("the vibrato has no vibDep point");
   if (rate.empty()) AbandonConversion("the vibrato has no vibRate point");
 

@@ -14,7 +14,7 @@
 
 #include "convert/conversion.h"
 #include "convert/document_access.h"
-#include "convert/sequence_reader.h"
+#include "convert/sequence_writer.h"
 #include "fuzz/vsq_layout.h"
 #include "vsq/output_file.h"
 

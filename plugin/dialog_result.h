@@ -12,6 +12,7 @@ struct DialogResult {
   std::size_t file_size = 0;
   char* file_title = nullptr;  // name only; may be null, then not written
   std::size_t file_title_size = 0;
+  bool double_nul = false;           // end file with an empty entry, as a multi-select answer ends
   std::uint16_t file_offset = 0;     // index of the name in file
   std::uint16_t file_extension = 0;  // index of the extension in file
 };

@@ -16,7 +16,11 @@ constexpr std::uint16_t kReleaseCommands[] = {0x8012, 0xE101};
 
 }  // namespace
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID /*reserved*/) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
+  // Unloaded by FreeLibrary without Finalize: the jump would lead into freed
+  // code. At process exit (reserved not null) other threads are gone or
+  // frozen under the loader lock, and no dialog will be opened again.
+  if (reason == DLL_PROCESS_DETACH && reserved == nullptr) quorvane::RemoveOpenDialogPatch();
   if (reason != DLL_PROCESS_ATTACH) return TRUE;
   DisableThreadLibraryCalls(module);
   quorvane::LoadPluginSettings(module);

@@ -1,6 +1,7 @@
 // The Open dialog's filter list with the vsqx pair added before every "all files" entry.
 #include "plugin/filter_list.h"
 
+#include <cstdint>  // UINT32_MAX
 #include <cstring>
 
 namespace quorvane {
@@ -26,32 +27,73 @@ bool IsAllFilesDescription(const char* description, std::size_t length) {
                                                        kAllFilesSuffix, kAllFilesSuffixLength) == 0;
 }
 
-}  // namespace
-
-bool RebuildFilterList(const char* host_list, char* buffer, std::size_t buffer_size) {
-  std::size_t used = 0;
-  if (host_list == nullptr || host_list[0] == '\0') return Append(buffer, buffer_size, &used, "", 1);
-
+// Calls visit(description, its length, pattern, its length) for each of the
+// host's pairs, in order, as the dialog reads the list.
+template <typename Visit>
+void ForEachHostPair(const char* host_list, Visit visit) {
+  if (host_list == nullptr) return;
   const char* at = host_list;
   while (*at != '\0') {
-    const char* description = at;
-    const std::size_t description_length = std::strlen(description);
-    const char* pattern = description + description_length + 1;
+    const std::size_t description_length = std::strlen(at);
+    const char* pattern = at + description_length + 1;
     const std::size_t pattern_length = std::strlen(pattern);
-    if (IsAllFilesDescription(description, description_length) &&
-        !Append(buffer, buffer_size, &used, kVsqxFilterPair, kVsqxFilterPairSize)) {
-      return false;
-    }
-    if (!Append(buffer, buffer_size, &used, description, description_length + 1) ||
-        !Append(buffer, buffer_size, &used, pattern, pattern_length + 1)) {
-      return false;
-    }
+    visit(at, description_length, pattern, pattern_length);
     // A description without a pattern ends the list as the dialog reads it;
     // stepping over its double NUL would read past the host's bytes.
     if (pattern_length == 0) break;
     at = pattern + pattern_length + 1;
   }
-  return Append(buffer, buffer_size, &used, "", 1);
+}
+
+}  // namespace
+
+bool RebuildFilterList(const char* host_list, char* buffer, std::size_t buffer_size) {
+  std::size_t used = 0;
+  bool fits = true;
+  ForEachHostPair(host_list, [&](const char* description, std::size_t description_length, const char* pattern,
+                                 std::size_t pattern_length) {
+    if (!fits) return;
+    fits = (!IsAllFilesDescription(description, description_length) ||
+            Append(buffer, buffer_size, &used, kVsqxFilterPair, kVsqxFilterPairSize)) &&
+           Append(buffer, buffer_size, &used, description, description_length + 1) &&
+           Append(buffer, buffer_size, &used, pattern, pattern_length + 1);
+  });
+  return fits && Append(buffer, buffer_size, &used, "", 1);
+}
+
+std::uint32_t FilterIndexToDialog(const char* host_list, std::uint32_t host_index) {
+  if (host_index == 0) return 0;
+  std::uint32_t pair = 0;
+  std::uint32_t inserted = 0;
+  bool found = false;
+  ForEachHostPair(host_list,
+                  [&](const char* description, std::size_t description_length, const char*, std::size_t) {
+                    if (found) return;
+                    ++pair;
+                    if (IsAllFilesDescription(description, description_length)) ++inserted;
+                    found = pair == host_index;
+                  });
+  // Past the end it moves by every pair inserted, and stays past the end.
+  return host_index > UINT32_MAX - inserted ? UINT32_MAX : host_index + inserted;
+}
+
+std::uint32_t FilterIndexToHost(const char* host_list, std::uint32_t dialog_index) {
+  if (dialog_index == 0) return 0;
+  std::uint32_t pair = 0;
+  std::uint32_t entry = 0;
+  std::uint32_t host_index = 0;
+  ForEachHostPair(host_list,
+                  [&](const char* description, std::size_t description_length, const char*, std::size_t) {
+                    if (host_index != 0) return;
+                    ++pair;
+                    // The vsqx entry stands for the host's "(*.*)" entry right after it.
+                    if (IsAllFilesDescription(description, description_length) && ++entry == dialog_index)
+                      host_index = pair;
+                    if (++entry == dialog_index) host_index = pair;
+                  });
+  if (host_index != 0) return host_index;
+  // Past the end of the dialog's list: past the end of the host's.
+  return dialog_index - (entry - pair);
 }
 
 }  // namespace quorvane

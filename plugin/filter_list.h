@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>  // std::size_t
+#include <cstdint>  // std::uint32_t
 
 namespace quorvane {
 
@@ -18,5 +19,14 @@ constexpr std::size_t kVsqxFilterPairSize = 35;
 // single NUL. False when the rebuilt list would not fit buffer_size bytes; the
 // caller then keeps the host's list.
 bool RebuildFilterList(const char* host_list, char* buffer, std::size_t buffer_size);
+
+// The host's nFilterIndex (1-based, 0 for the custom filter) as an index into
+// the rebuilt list: every entry moves by the pairs inserted before it, an index
+// past the end by all of them.
+std::uint32_t FilterIndexToDialog(const char* host_list, std::uint32_t host_index);
+
+// The dialog's nFilterIndex in the rebuilt list back as an index into the
+// host's list; an inserted vsqx pair answers the "(*.*)" entry it precedes.
+std::uint32_t FilterIndexToHost(const char* host_list, std::uint32_t dialog_index);
 
 }  // namespace quorvane

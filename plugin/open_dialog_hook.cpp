@@ -2,6 +2,7 @@
 #include <string>
 
 #include "convert/conversion.h"
+#include "plugin/com_apartment.h"
 #include "plugin/dialog_result.h"
 #include "plugin/filter_list.h"
 #include "plugin/open_dialog_patch.h"
@@ -21,6 +22,25 @@ const char kFailureText[] =
 static_assert(sizeof kFailureText == 34 + 1, "34 bytes and the NUL");
 const char kFailureCaption[] = "Quorvane";
 
+// A path in the system code page, as the dialog and the temporary path hold
+// it, in UTF-8 as the conversion takes paths. False when it cannot be converted.
+bool AnsiToUtf8(const char* ansi, std::string* utf8) {
+  const int wide_length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi, -1, nullptr, 0);
+  if (wide_length <= 0) return false;
+  std::wstring wide(static_cast<std::size_t>(wide_length), L'\0');
+  if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi, -1, &wide[0], wide_length) != wide_length)
+    return false;
+  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return false;
+  utf8->assign(static_cast<std::size_t>(length), '\0');
+  if (WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, &(*utf8)[0], length, nullptr, nullptr) != length)
+    return false;
+  utf8->pop_back();  // the NUL
+  return true;
+}
+
+bool IsMultiSelect(const OPENFILENAMEA& dialog) { return (dialog.Flags & OFN_ALLOWMULTISELECT) != 0; }
+
 // Converts the chosen .vsqx into a fresh temporary file and makes the dialog
 // name that file. False when any step failed; the dialog is then unchanged.
 bool ConvertChosenFile(LPOPENFILENAMEA dialog) {
@@ -28,7 +48,13 @@ bool ConvertChosenFile(LPOPENFILENAMEA dialog) {
   if (!MakeTempSequencePath()) return false;
   bool converted = false;
   try {
-    converted = ConvertVsqxFile(dialog->lpstrFile, TempSequencePath(), PluginConversionSettings());
+    std::string input;
+    std::string output;
+    if (AnsiToUtf8(dialog->lpstrFile, &input) && AnsiToUtf8(TempSequencePath(), &output)) {
+      // The DOM needs COM, which not every host has set up on this thread.
+      const ConversionApartment apartment;
+      converted = ConvertVsqxFile(input.c_str(), output.c_str(), PluginConversionSettings());
+    }
   } catch (...) {
     // Nothing may unwind into the host's frames.
   }
@@ -39,6 +65,7 @@ bool ConvertChosenFile(LPOPENFILENAMEA dialog) {
   result.file_size = dialog->nMaxFile;
   result.file_title = dialog->lpstrFileTitle;
   result.file_title_size = dialog->nMaxFileTitle;
+  result.double_nul = IsMultiSelect(*dialog);
   if (!WriteDialogResult(TempSequencePath(), &result)) return false;
   dialog->nFileOffset = result.file_offset;
   dialog->nFileExtension = result.file_extension;
@@ -58,10 +85,19 @@ BOOL WINAPI HookedGetOpenFileNameA(LPOPENFILENAMEA dialog) {
 
   char filter[kFilterBufferSize];
   // A list too long for the buffer goes to the dialog as the host made it.
-  if (RebuildFilterList(host_filter, filter, sizeof filter)) dialog->lpstrFilter = filter;
+  const bool rebuilt = RebuildFilterList(host_filter, filter, sizeof filter);
+  if (rebuilt) {
+    dialog->lpstrFilter = filter;
+    // The host's index names an entry of its own list, and gets one back.
+    dialog->nFilterIndex = FilterIndexToDialog(host_filter, dialog->nFilterIndex);
+  }
   const BOOL result = CallRealGetOpenFileNameA(dialog);
   dialog->lpstrFilter = host_filter;
+  if (rebuilt) dialog->nFilterIndex = FilterIndexToHost(host_filter, dialog->nFilterIndex);
   if (!result || !HasVsqxExtension(dialog->lpstrFile)) return result;
+  // A folder and the names chosen in it: no document to convert.
+  if (IsMultiSelect(*dialog) && NamesSeveralFiles(dialog->lpstrFile, dialog->nMaxFile, dialog->nFileOffset))
+    return result;
 
   if (!ConvertChosenFile(dialog)) {
     // Removes whatever the attempt left and forgets it; the host keeps the user's .vsqx path.

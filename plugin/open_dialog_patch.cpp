@@ -16,6 +16,13 @@ unsigned char* g_target = nullptr;  // null while not installed
 unsigned char g_saved_bytes[kPatchSize];
 unsigned char g_patch_bytes[kPatchSize];
 CRITICAL_SECTION g_patch_lock;
+// Under the lock. A removal asked for while a real call runs (from inside
+// that call, on its thread) waits for the call to end.
+int g_real_calls = 0;
+bool g_removal_pending = false;
+// Threads inside or waiting for the lock, plus one while installed; the
+// last one out deletes it.
+volatile LONG g_lock_users = 0;
 
 // Four bytes in one store, then the fifth.
 void WriteEntryBytes(const unsigned char* bytes) {
@@ -25,12 +32,33 @@ void WriteEntryBytes(const unsigned char* bytes) {
   g_target[4] = bytes[4];
 }
 
+void ReleaseLock() {
+  LeaveCriticalSection(&g_patch_lock);
+  if (InterlockedDecrement(&g_lock_users) == 0) DeleteCriticalSection(&g_patch_lock);
+}
+
+// The saved bytes back and the state not installed; under the lock.
+void TakePatchOff() {
+  WriteEntryBytes(g_saved_bytes);
+  g_target = nullptr;
+  g_removal_pending = false;
+  // The installation's own use of the lock ends here.
+  InterlockedDecrement(&g_lock_users);
+}
+
 }  // namespace
 
 bool InstallOpenDialogPatch(HMODULE comdlg32) {
-  // Patching twice would save the jump as the original bytes, and the real
-  // call would then land in the hook again.
-  if (g_target != nullptr) return true;
+  if (g_target != nullptr) {
+    // Patching twice would save the jump as the original bytes, and the real
+    // call would then land in the hook again. Installing again keeps the patch
+    // that a removal inside a dialog was about to take off.
+    InterlockedIncrement(&g_lock_users);
+    EnterCriticalSection(&g_patch_lock);
+    g_removal_pending = false;
+    ReleaseLock();
+    return true;
+  }
   FARPROC function = GetProcAddress(comdlg32, "GetOpenFileNameA");
   if (function == nullptr) return false;
   unsigned char* target = reinterpret_cast<unsigned char*>(function);
@@ -39,6 +67,9 @@ bool InstallOpenDialogPatch(HMODULE comdlg32) {
   if (!VirtualProtect(target, kPatchSize, PAGE_EXECUTE_READWRITE, &old_protection)) return false;
 
   InitializeCriticalSection(&g_patch_lock);
+  g_lock_users = 1;
+  g_real_calls = 0;
+  g_removal_pending = false;
   g_target = target;
   std::memcpy(g_saved_bytes, g_target, kPatchSize);
   const std::uint32_t displacement =
@@ -52,21 +83,41 @@ bool InstallOpenDialogPatch(HMODULE comdlg32) {
 
 void RemoveOpenDialogPatch() {
   if (g_target == nullptr) return;
+  InterlockedIncrement(&g_lock_users);
+  // Another thread's dialog holds the lock until it closes; this thread's own
+  // dialog (a hook procedure, a timer) gets in, and leaves the removal to it.
   EnterCriticalSection(&g_patch_lock);
-  WriteEntryBytes(g_saved_bytes);
-  LeaveCriticalSection(&g_patch_lock);
-  DeleteCriticalSection(&g_patch_lock);
-  g_target = nullptr;
+  if (g_target != nullptr) {
+    if (g_real_calls > 0) {
+      g_removal_pending = true;
+    } else {
+      TakePatchOff();
+    }
+  }
+  ReleaseLock();
 }
 
 BOOL CallRealGetOpenFileNameA(LPOPENFILENAMEA dialog) {
   // Only the hook calls this, and the hook is reached only while installed.
-  if (g_target == nullptr) return FALSE;
+  const OpenFileNameFunction real = reinterpret_cast<OpenFileNameFunction>(g_target);
+  if (real == nullptr) return FALSE;
+  InterlockedIncrement(&g_lock_users);
   EnterCriticalSection(&g_patch_lock);
+  if (g_target == nullptr) {
+    // Removed while this thread waited for the lock: the entry is the real one again.
+    ReleaseLock();
+    return real(dialog);
+  }
   WriteEntryBytes(g_saved_bytes);
-  const BOOL result = reinterpret_cast<OpenFileNameFunction>(g_target)(dialog);
-  WriteEntryBytes(g_patch_bytes);
-  LeaveCriticalSection(&g_patch_lock);
+  ++g_real_calls;
+  const BOOL result = real(dialog);
+  --g_real_calls;
+  if (g_removal_pending && g_real_calls == 0) {
+    TakePatchOff();
+  } else {
+    WriteEntryBytes(g_patch_bytes);
+  }
+  ReleaseLock();
   return result;
 }
 

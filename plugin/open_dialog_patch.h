@@ -13,11 +13,15 @@ namespace quorvane {
 // then. True at once when already installed.
 bool InstallOpenDialogPatch(HMODULE comdlg32);
 
-// Puts the saved bytes back and deletes the lock; does nothing when not installed.
+// Puts the saved bytes back and deletes the lock; does nothing when not
+// installed. Asked from inside a real call on the same thread, it only marks
+// the patch for removal: the call in progress then ends with the saved bytes
+// in place and the lock deleted once nobody holds it.
 void RemoveOpenDialogPatch();
 
 // Runs the real GetOpenFileNameA with the patch lifted for the whole call,
-// under the lock, and answers its result.
+// under the lock, and answers its result. Puts the patch back afterwards
+// unless a removal was asked for meanwhile.
 BOOL CallRealGetOpenFileNameA(LPOPENFILENAMEA dialog);
 
 // What every call of GetOpenFileNameA reaches while the patch is in place:

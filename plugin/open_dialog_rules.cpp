@@ -28,4 +28,10 @@ bool HasVsqxExtension(const char* path) {
   return true;
 }
 
+bool NamesSeveralFiles(const char* file, std::size_t file_size, std::size_t file_offset) {
+  if (file == nullptr || file_offset == 0 || file_offset > file_size) return true;
+  const char before_name = file[file_offset - 1];
+  return before_name != '\\' && before_name != '/';
+}
+
 }  // namespace quorvane

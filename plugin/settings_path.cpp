@@ -2,16 +2,19 @@
 #include "plugin/settings_path.h"
 
 #include <cstring>
+#include <string_view>
+
+#include "convert/path_name.h"
 
 namespace quorvane {
 
 bool MakeSettingsPath(const char* module_path, char* out, std::size_t out_size) {
   static const char kExtension[] = ".ini";
-  const char* separator = std::strrchr(module_path, '\\');
-  const char* name = separator == nullptr ? module_path : separator + 1;
-  const char* dot = std::strrchr(name, '.');
+  const std::string_view path(module_path);
+  // From the name's last ".", even one that opens the name, as the ini has always been found.
+  const std::size_t dot = path.rfind('.');
   const std::size_t stem_length =
-      dot == nullptr ? std::strlen(module_path) : static_cast<std::size_t>(dot - module_path);
+      dot != std::string_view::npos && dot >= FileNameStart(path, std::string_view("\\")) ? dot : path.size();
   if (stem_length + sizeof kExtension > out_size) return false;
 
   std::memcpy(out, module_path, stem_length);

@@ -4,8 +4,9 @@
 namespace quorvane {
 
 // Puts a fresh path in the host's "audiotemp" folder, naming no existing
-// file, into the temporary path; creates nothing. False when no path could be
-// made; the temporary path is then empty, so no earlier path is reused.
+// file, into the temporary path; makes the folder when it is missing, creates
+// no file. False when no path could be made or the folder is not there and
+// cannot be made; the temporary path is then empty, so no earlier path is reused.
 bool MakeTempSequencePath();
 
 // The latest temporary path, zero-terminated in the system code page; empty

@@ -3,14 +3,17 @@
 
 #include <cstdio>  // std::snprintf
 #include <cstring>
+#include <string_view>
+
+#include "convert/path_name.h"
 
 namespace quorvane {
 
 bool FormatTempSequencePath(const char* executable_path, std::uint32_t counter, char* out,
                             std::size_t out_size) {
-  const char* separator = std::strrchr(executable_path, '\\');
-  if (separator == nullptr) return false;
-  const std::size_t folder_length = static_cast<std::size_t>(separator - executable_path);
+  const std::size_t name_start = FileNameStart(std::string_view(executable_path), std::string_view("\\"));
+  if (name_start == 0) return false;
+  const std::size_t folder_length = name_start - 1;  // without the backslash
 
   char suffix[32];
   const int suffix_length =

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds and runs every test: native (debug, and again under ASan+UBSan), the
 # Windows build under Wine with the plug-in's host harness, the comparison of
-# both platforms' outputs, bounded fuzzing, and the benchmark in quick mode.
+# both platforms' outputs, the release packages (left in dist/), bounded
+# fuzzing, and the benchmark in quick mode.
 #   run_tests.sh [--quick]   --quick skips the sanitizer build and the fuzzing
 set -e
 cd "$(dirname "$0")/.."
@@ -33,6 +34,10 @@ ctest --preset windows -j "$jobs"
 
 step "Both platforms write the same bytes"
 scripts/compare_platforms.sh build/debug build/windows
+
+step "Release packages: the Windows zip and the Debian package"
+scripts/package.sh
+python3 tests/package/check_package.py
 
 if [ -x scripts/run_fuzzers.sh ] && [ "$quick" = no ]; then
   step "Bounded fuzzing"

@@ -1,12 +1,13 @@
 #!/bin/sh
 # Installs the Debian packages the build needs, when they are missing.
 #   setup.sh          the native build and its tests
-#   setup.sh --all    also the Windows cross build, Wine, the fuzzers and the benchmark
+#   setup.sh --all    also the Windows cross build, Wine, the fuzzers, the benchmark
+#                     and the release packages (dpkg-shlibdeps, lintian, man)
 set -e
 
 packages="cmake make g++ pkg-config libpugixml-dev googletest python3 python3-mido"
 if [ "$1" = "--all" ]; then
-  packages="$packages g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth locales clang libclang-rt-14-dev libbenchmark-dev"
+  packages="$packages g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth locales clang libclang-rt-14-dev libbenchmark-dev dpkg-dev lintian man-db"
 fi
 
 missing=""

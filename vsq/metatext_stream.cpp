@@ -1,140 +1,129 @@
-// Formatting of metatext pieces, shared by every stream backend.
+// The metatext stream: one plain byte buffer on every platform, grown geometrically.
 #include "vsq/metatext_stream.h"
 
-#include <cmath>    // std::ldexp, std::fabs, std::signbit
-#include <cstdarg>  // va_list
-#include <cstdio>   // std::vsnprintf
-#include <cstring>  // std::strchr, std::strlen, std::memcpy
-#include <memory>
+#include <algorithm>  // std::min, std::max
+#include <cstdarg>    // va_list
+#include <cstdio>     // std::vsnprintf
+#include <cstdlib>    // std::malloc, std::realloc, std::free
+#include <cstring>    // std::memcpy
+#include <new>        // std::nothrow
+
+#include "vsq/output_faults.h"
+#include "vsq/piece_format.h"
 
 namespace quorvane {
+
+struct MetatextStream {
+  char* bytes = nullptr;
+  std::uint32_t size = 0;
+  std::uint32_t capacity = 0;
+  std::uint32_t position = 0;
+  const char* failure = nullptr;
+};
+
 namespace {
 
-// Appends digits of value, zero-padded to width, at out[*at]; false when it does not fit.
-// The base is a constant so that the divisions compile to multiplications.
-template <unsigned Base>
-bool PutUnsigned(char* out, std::size_t size, std::size_t* at, unsigned long long value, int width,
-                 bool negative) {
-  char digits[24];
-  int count = 0;
-  do {
-    digits[count++] = "0123456789abcdef"[value % Base];
-    value /= Base;
-  } while (value != 0);
-  const int padding = width - count - (negative ? 1 : 0);
-  const std::size_t total = (negative ? 1 : 0) + static_cast<std::size_t>(padding > 0 ? padding : 0) + count;
-  if (total > size - *at) return false;
-  if (negative) out[(*at)++] = '-';
-  for (int i = 0; i < padding; ++i) out[(*at)++] = '0';
-  while (count > 0) out[(*at)++] = digits[--count];
+constexpr std::uint32_t kFirstCapacity = 4096;
+constexpr std::size_t kPieceBuffer = 4096;  // nearly every piece fits on the stack
+
+const char kOutOfMemory[] = "out of memory for the track's text";
+const char kTooLarge[] = "the track's text is larger than a track chunk can hold (3 770 431 016 bytes)";
+const char kUnformattable[] = "a piece of the track's text could not be formatted";
+
+std::uint32_t Fail(MetatextStream* stream, const char* reason) {
+  if (stream->failure == nullptr) stream->failure = reason;
+  return 0;
+}
+
+// Room for count more bytes. Doubling keeps appending linear in the text's
+// length; the limit is checked first, so a track that cannot be written is
+// refused before its memory is taken.
+bool MakeRoom(MetatextStream* stream, std::uint32_t count) {
+  if (count <= stream->capacity - stream->size) return true;
+  if (count > kMaxMetatextSize - stream->size) return Fail(stream, kTooLarge);
+  const std::uint64_t needed = static_cast<std::uint64_t>(stream->size) + count;
+  const std::uint64_t doubled = std::max<std::uint64_t>(2ull * stream->capacity, kFirstCapacity);
+  const auto grown =
+      static_cast<std::size_t>(std::min<std::uint64_t>(std::max(doubled, needed), kMaxMetatextSize));
+  void* moved =
+      OutputFaultInjected(OutputStep::kStreamAllocation) ? nullptr : std::realloc(stream->bytes, grown);
+  if (moved == nullptr) return Fail(stream, kOutOfMemory);
+  stream->bytes = static_cast<char*>(moved);
+  stream->capacity = static_cast<std::uint32_t>(grown);
   return true;
 }
 
-// Appends value with six decimals as printf's %.6f gives it, when value is a
-// multiple of 1/65536 (vibrato positions are): such a value has an exact
-// decimal expansion, so rounding it here, ties to even, matches printf's
-// exact rounding. False for any other value, which printf then formats.
-bool PutSixDecimals(char* out, std::size_t size, std::size_t* at, double value) {
-  const double scaled = std::ldexp(value, 16);
-  // Below 2^40 the product with 15625 stays within 64 bits; NaN fails too.
-  if (!(std::fabs(scaled) < 1099511627776.0)) return false;
-  const auto units = static_cast<long long>(scaled);
-  if (static_cast<double>(units) != scaled) return false;
-  const unsigned long long magnitude =
-      units < 0 ? 0ull - static_cast<unsigned long long>(units) : static_cast<unsigned long long>(units);
-  // value * 10^6 = magnitude * 15625 / 1024.
-  const unsigned long long exact = magnitude * 15625;
-  unsigned long long millionths = exact >> 10;
-  const unsigned long long rest = exact & 1023;
-  if (rest > 512 || (rest == 512 && (millionths & 1) != 0)) ++millionths;
-  if (!PutUnsigned<10>(out, size, at, millionths / 1000000, 0, std::signbit(value))) return false;
-  if (*at == size) return false;
-  out[(*at)++] = '.';
-  return PutUnsigned<10>(out, size, at, millionths % 1000000, 6, false);
-}
-
-// printf for the conversions the metatext uses most (%d, %04d, %lld, %08x, %s,
-// %%, and %0.6lf of 16-bit fractions), giving the same bytes; -1 when the format holds anything else or the
-// piece does not fit, and then the caller formats it with vsnprintf.
-int FormatCommon(char* out, std::size_t size, const char* format, va_list args) {
-  std::size_t at = 0;
-  for (const char* f = format; *f != '\0'; ++f) {
-    if (*f != '%') {
-      const char* percent = std::strchr(f, '%');
-      const std::size_t run = percent != nullptr ? static_cast<std::size_t>(percent - f) : std::strlen(f);
-      if (run > size - at) return -1;
-      std::memcpy(out + at, f, run);
-      at += run;
-      f += run - 1;
-      continue;
-    }
-    ++f;
-    int width = 0;
-    if (*f == '0') {
-      ++f;
-      while (*f >= '0' && *f <= '9') width = width * 10 + (*f++ - '0');
-    }
-    bool long_long = false;
-    if (f[0] == 'l' && f[1] == 'l') {
-      long_long = true;
-      f += 2;
-    }
-    if (*f == 'd') {
-      const long long value = long_long ? va_arg(args, long long) : va_arg(args, int);
-      const unsigned long long magnitude =
-          value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-      if (!PutUnsigned<10>(out, size, &at, magnitude, width, value < 0)) return -1;
-    } else if (*f == 'x' && !long_long) {
-      if (!PutUnsigned<16>(out, size, &at, va_arg(args, unsigned), width, false)) return -1;
-    } else if (f[0] == '.' && f[1] == '6' && (f[2] == 'f' || (f[2] == 'l' && f[3] == 'f')) && width == 0 &&
-               !long_long) {
-      if (!PutSixDecimals(out, size, &at, va_arg(args, double))) return -1;
-      f += f[2] == 'f' ? 2 : 3;
-    } else if (*f == 's' && width == 0 && !long_long) {
-      const char* text = va_arg(args, const char*);
-      if (text == nullptr) return -1;
-      const std::size_t length = std::strlen(text);
-      if (length > size - at) return -1;
-      std::memcpy(out + at, text, length);
-      at += length;
-    } else if (*f == '%' && width == 0 && !long_long) {
-      if (at == size) return -1;
-      out[at++] = '%';
-    } else {
-      return -1;
-    }
-  }
-  return static_cast<int>(at);
+// A piece too long for the stack buffer: formatted again into one of its size.
+std::uint32_t AppendLongPiece(MetatextStream* stream, std::size_t length, const char* format, va_list args) {
+  if (length > kMaxMetatextSize) return Fail(stream, kTooLarge);
+  char* piece = OutputFaultInjected(OutputStep::kStreamAllocation)
+                    ? nullptr
+                    : static_cast<char*>(std::malloc(length + 1));
+  if (piece == nullptr) return Fail(stream, kOutOfMemory);
+  std::vsnprintf(piece, length + 1, format, args);
+  const std::uint32_t stored = StreamWrite(stream, piece, static_cast<std::uint32_t>(length));
+  std::free(piece);
+  return stored;
 }
 
 }  // namespace
 
+MetatextStream* CreateMetatextStream() {
+  if (OutputFaultInjected(OutputStep::kStreamAllocation)) return nullptr;
+  return new (std::nothrow) MetatextStream();
+}
+
+void CloseMetatextStream(MetatextStream* stream) {
+  if (stream == nullptr) return;
+  std::free(stream->bytes);
+  delete stream;
+}
+
+std::uint32_t StreamWrite(MetatextStream* stream, const void* bytes, std::uint32_t count) {
+  if (stream->failure != nullptr || count == 0) return 0;
+  if (!MakeRoom(stream, count)) return 0;
+  std::memcpy(stream->bytes + stream->size, bytes, count);
+  stream->size += count;
+  stream->position = stream->size;
+  return count;
+}
+
 std::uint32_t StreamPrintf(MetatextStream* stream, const char* format, ...) {
-  // Nearly every piece fits the stack buffer; a long lyric or voice name is
-  // formatted a second time into one sized for it, so it is appended whole.
-  // vsnprintf is the slow part of a conversion, so the common conversions are
-  // formatted here first.
-  char buffer[4096];
+  if (stream->failure != nullptr) return 0;
+  char buffer[kPieceBuffer];
   va_list args;
   va_start(args, format);
   va_list again;
   va_copy(again, args);
   va_list common;
   va_copy(common, args);
-  int length = FormatCommon(buffer, sizeof buffer, format, common);
+  int length = FormatPiece(buffer, sizeof buffer, format, common);
   va_end(common);
   if (length < 0) length = std::vsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
   std::uint32_t stored = 0;
-  if (length > 0 && static_cast<std::size_t>(length) < sizeof buffer) {
+  if (length < 0) {
+    Fail(stream, kUnformattable);
+  } else if (static_cast<std::size_t>(length) < sizeof buffer) {
     stored = StreamWrite(stream, buffer, static_cast<std::uint32_t>(length));
-  } else if (length > 0) {
-    std::unique_ptr<char[]> large(new char[static_cast<std::size_t>(length) + 1]);
-    std::vsnprintf(large.get(), static_cast<std::size_t>(length) + 1, format, again);
-    stored = StreamWrite(stream, large.get(), static_cast<std::uint32_t>(length));
+  } else {
+    stored = AppendLongPiece(stream, static_cast<std::size_t>(length), format, again);
   }
   va_end(again);
   return stored;
+}
+
+const char* StreamFailure(const MetatextStream* stream) { return stream->failure; }
+
+std::uint32_t StreamSize(const MetatextStream* stream) { return stream->size; }
+
+void StreamSeekToStart(MetatextStream* stream) { stream->position = 0; }
+
+std::uint32_t StreamRead(MetatextStream* stream, void* buffer, std::uint32_t count) {
+  const std::uint32_t n = std::min(count, stream->size - stream->position);
+  if (n > 0) std::memcpy(buffer, stream->bytes + stream->position, n);
+  stream->position += n;
+  return n;
 }
 
 }  // namespace quorvane

@@ -23,10 +23,12 @@ bool WriteHeaderChunk(OutputFile* file, std::int32_t track_count, std::int32_t r
 bool WriteMasterTrackChunk(OutputFile* file, const MasterEventTable& events);
 
 // Cuts the whole stream into numbered DM text events of one track chunk and
-// appends it; false when the stream could not be read or a write failed.
+// appends it; false when the stream had failed, the name is longer than 127
+// bytes, or a write failed (the reason then stays with the file).
 bool WriteTrackChunk(MetatextStream* stream, const char* name, OutputFile* file);
 
-// The chunk length field for a metatext of size bytes and a name of name_length bytes.
-std::uint32_t TrackChunkLength(std::uint32_t size, std::uint32_t name_length);
+// The bytes after a track chunk's length field, for a metatext of size bytes
+// and a name of name_length bytes; in 64 bits, so a length the field cannot hold shows.
+std::uint64_t TrackChunkLength(std::uint64_t size, std::uint32_t name_length);
 
 }  // namespace quorvane

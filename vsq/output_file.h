@@ -1,30 +1,41 @@
-// The file a converted sequence is written to, behind the platform's own file calls.
+// The file a converted sequence is written to. Its first failure sticks: every
+// later call refuses, and closing reports it, so no failed write goes unnoticed.
 #pragma once
 
 #include <cstdint>  // std::uint32_t
+#include <string>
 
 namespace quorvane {
 
-// Opaque: a POSIX stream natively, a Win32 handle on Windows.
+// Opaque: the platform's file behind a record of its first failure.
 struct OutputFile;
 
-// Creates the file (an existing one is emptied) for writing; null on failure.
-OutputFile* CreateOutputFile(const char* path);
+// Paths: UTF-8 on Windows, bytes as given elsewhere.
 
-// Writes count bytes at the position; false when fewer were stored.
-bool WriteOutput(OutputFile* file, const void* bytes, std::uint32_t count);
+// Creates the file (an existing one is emptied) for writing; null on failure,
+// and then *reason (if not null) says why.
+OutputFile* CreateOutputFile(const char* path, std::string* reason = nullptr);
+
+// Writes count bytes at the position; false when they were not all stored.
+bool OutputWrite(OutputFile* file, const void* bytes, std::uint32_t count);
 
 // The current position; false on failure.
-bool TellOutput(OutputFile* file, std::uint32_t* position);
+bool OutputTell(OutputFile* file, std::uint32_t* position);
 
 // Moves to position, counted from the start of the file.
-bool SeekOutputFromStart(OutputFile* file, std::uint32_t position);
+bool OutputSeekFromStart(OutputFile* file, std::uint32_t position);
 
 // Moves to the end of the file.
-bool SeekOutputToEnd(OutputFile* file);
+bool OutputSeekToEnd(OutputFile* file);
 
-// Flushes and closes; false when buffered bytes could not be stored. Null is ignored.
-bool CloseOutputFile(OutputFile* file);
+// Fails the file for reason (a string that outlives it) unless it failed
+// already; answers false, for the caller to pass up.
+bool OutputFail(OutputFile* file, const char* reason);
+
+// Flushes and closes; false when any call on the file failed or buffered
+// bytes could not be stored, and then *reason (if not null) says what failed
+// first. Null is ignored.
+bool CloseOutputFile(OutputFile* file, std::string* reason = nullptr);
 
 // Removes a file by path; false when it could not be removed.
 bool DeleteOutputFile(const char* path);

@@ -1,45 +1,87 @@
 // The output file natively: a buffered C stream, so the many small chunk writes stay cheap.
-#include <cstdio>  // std::FILE
+#include <cerrno>   // errno
+#include <cstdio>   // std::FILE
+#include <cstring>  // std::strerror
+#include <new>      // std::nothrow
 
-#include "vsq/output_file.h"
+#include "vsq/system_file.h"
 
 namespace quorvane {
 
-struct OutputFile {
+struct SystemFile {
   std::FILE* stream;
 };
 
-OutputFile* CreateOutputFile(const char* path) {
-  std::FILE* stream = std::fopen(path, "wb");
-  if (stream == nullptr) return nullptr;
-  return new OutputFile{stream};
+namespace {
+
+// errno, or EIO when the C library failed without saying why.
+int LastError() { return errno != 0 ? errno : EIO; }
+
+}  // namespace
+
+SystemFile* CreateSystemFile(const char* path, int* error) {
+  // The record first: no file is made when there is no memory for it.
+  auto* file = new (std::nothrow) SystemFile{nullptr};
+  if (file == nullptr) {
+    *error = ENOMEM;
+    return nullptr;
+  }
+  errno = 0;
+  file->stream = std::fopen(path, "wb");
+  if (file->stream == nullptr) {
+    *error = LastError();
+    delete file;
+    return nullptr;
+  }
+  return file;
 }
 
-bool WriteOutput(OutputFile* file, const void* bytes, std::uint32_t count) {
-  return std::fwrite(bytes, 1, count, file->stream) == count;
+bool SystemFileWrite(SystemFile* file, const void* bytes, std::uint32_t count, int* error) {
+  errno = 0;
+  if (std::fwrite(bytes, 1, count, file->stream) == count) return true;
+  *error = LastError();
+  return false;
 }
 
-bool TellOutput(OutputFile* file, std::uint32_t* position) {
+bool SystemFileTell(SystemFile* file, std::uint32_t* position, int* error) {
+  errno = 0;
   const long at = std::ftell(file->stream);
-  if (at < 0) return false;
+  if (at < 0) {
+    *error = LastError();
+    return false;
+  }
   *position = static_cast<std::uint32_t>(at);
   return true;
 }
 
-bool SeekOutputFromStart(OutputFile* file, std::uint32_t position) {
-  return std::fseek(file->stream, static_cast<long>(position), SEEK_SET) == 0;
+bool SystemFileSeekFromStart(SystemFile* file, std::uint32_t position, int* error) {
+  errno = 0;
+  if (std::fseek(file->stream, static_cast<long>(position), SEEK_SET) == 0) return true;
+  *error = LastError();
+  return false;
 }
 
-bool SeekOutputToEnd(OutputFile* file) { return std::fseek(file->stream, 0, SEEK_END) == 0; }
+bool SystemFileSeekToEnd(SystemFile* file, int* error) {
+  errno = 0;
+  if (std::fseek(file->stream, 0, SEEK_END) == 0) return true;
+  *error = LastError();
+  return false;
+}
 
-bool CloseOutputFile(OutputFile* file) {
-  if (file == nullptr) return true;
-  const bool flushed = std::fflush(file->stream) == 0;
-  const bool closed = std::fclose(file->stream) == 0;
+bool CloseSystemFile(SystemFile* file, int* error) {
+  errno = 0;
+  bool stored = std::fflush(file->stream) == 0;
+  if (!stored) *error = LastError();
+  if (std::fclose(file->stream) != 0 && stored) {
+    stored = false;
+    *error = LastError();
+  }
   delete file;
-  return flushed && closed;
+  return stored;
 }
 
-bool DeleteOutputFile(const char* path) { return std::remove(path) == 0; }
+bool DeleteSystemFile(const char* path) { return std::remove(path) == 0; }
+
+std::string SystemErrorText(int error) { return std::strerror(error); }
 
 }  // namespace quorvane

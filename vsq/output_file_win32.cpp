@@ -1,11 +1,13 @@
 // The output file on Windows: a Win32 handle behind a small write buffer, since
-// a track chunk is written as thousands of writes of a few bytes.
+// a track chunk is written as thousands of writes of a few bytes. Paths arrive
+// in UTF-8 and are opened by their UTF-16 names.
 #include <windows.h>
 
 #include <cstring>  // std::memcpy
+#include <memory>   // std::unique_ptr
 #include <new>      // std::nothrow
 
-#include "vsq/output_file.h"
+#include "vsq/system_file.h"
 
 namespace quorvane {
 
@@ -13,7 +15,7 @@ namespace {
 constexpr std::uint32_t kBufferSize = 64 * 1024;
 }  // namespace
 
-struct OutputFile {
+struct SystemFile {
   HANDLE handle;
   std::uint32_t buffered;
   unsigned char buffer[kBufferSize];
@@ -21,69 +23,126 @@ struct OutputFile {
 
 namespace {
 
-bool WriteThrough(HANDLE handle, const void* bytes, std::uint32_t count) {
+// The UTF-16 form of a UTF-8 path; null, with the reason in *error, when the
+// bytes are not UTF-8 or there is no memory.
+std::unique_ptr<wchar_t[]> WidePath(const char* path, int* error) {
+  const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+  if (units <= 0) {
+    *error = ERROR_NO_UNICODE_TRANSLATION;
+    return nullptr;
+  }
+  std::unique_ptr<wchar_t[]> wide(new (std::nothrow) wchar_t[units]);
+  if (wide == nullptr ||
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide.get(), units) != units) {
+    *error = wide == nullptr ? ERROR_NOT_ENOUGH_MEMORY : ERROR_NO_UNICODE_TRANSLATION;
+    return nullptr;
+  }
+  return wide;
+}
+
+bool WriteThrough(HANDLE handle, const void* bytes, std::uint32_t count, int* error) {
   DWORD written = 0;
-  return WriteFile(handle, bytes, count, &written, nullptr) != 0 && written == count;
+  if (WriteFile(handle, bytes, count, &written, nullptr) == 0) {
+    *error = static_cast<int>(GetLastError());
+    return false;
+  }
+  if (written != count) {
+    *error = ERROR_DISK_FULL;  // a short write without an error: the volume is full
+    return false;
+  }
+  return true;
 }
 
 // Empties the buffer into the file; false when the file stored fewer bytes.
-bool Flush(OutputFile* file) {
+bool Flush(SystemFile* file, int* error) {
   const std::uint32_t count = file->buffered;
   file->buffered = 0;
-  return count == 0 || WriteThrough(file->handle, file->buffer, count);
+  return count == 0 || WriteThrough(file->handle, file->buffer, count, error);
 }
 
 // SetFilePointer without a high part answers INVALID_SET_FILE_POINTER only on failure.
-bool MovePointer(OutputFile* file, LONG distance, DWORD method, std::uint32_t* position) {
-  if (!Flush(file)) return false;
+bool MovePointer(SystemFile* file, LONG distance, DWORD method, std::uint32_t* position, int* error) {
+  if (!Flush(file, error)) return false;
   const DWORD at = SetFilePointer(file->handle, distance, nullptr, method);
-  if (at == INVALID_SET_FILE_POINTER) return false;
+  if (at == INVALID_SET_FILE_POINTER) {
+    *error = static_cast<int>(GetLastError());
+    return false;
+  }
   if (position != nullptr) *position = at;
   return true;
 }
 
 }  // namespace
 
-OutputFile* CreateOutputFile(const char* path) {
-  const HANDLE handle =
-      CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  auto* file = new (std::nothrow) OutputFile;
+SystemFile* CreateSystemFile(const char* path, int* error) {
+  const std::unique_ptr<wchar_t[]> wide = WidePath(path, error);
+  if (wide == nullptr) return nullptr;
+  // The record first: no file is made when there is no memory for it.
+  auto* file = new (std::nothrow) SystemFile;
   if (file == nullptr) {
-    CloseHandle(handle);
+    *error = ERROR_NOT_ENOUGH_MEMORY;
     return nullptr;
   }
-  file->handle = handle;
+  file->handle =
+      CreateFileW(wide.get(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file->handle == INVALID_HANDLE_VALUE) {
+    *error = static_cast<int>(GetLastError());
+    delete file;
+    return nullptr;
+  }
   file->buffered = 0;
   return file;
 }
 
-bool WriteOutput(OutputFile* file, const void* bytes, std::uint32_t count) {
-  if (count > kBufferSize - file->buffered && !Flush(file)) return false;
-  if (count >= kBufferSize) return WriteThrough(file->handle, bytes, count);
+bool SystemFileWrite(SystemFile* file, const void* bytes, std::uint32_t count, int* error) {
+  if (count > kBufferSize - file->buffered && !Flush(file, error)) return false;
+  if (count >= kBufferSize) return WriteThrough(file->handle, bytes, count, error);
   std::memcpy(file->buffer + file->buffered, bytes, count);
   file->buffered += count;
   return true;
 }
 
-bool TellOutput(OutputFile* file, std::uint32_t* position) {
-  return MovePointer(file, 0, FILE_CURRENT, position);
+bool SystemFileTell(SystemFile* file, std::uint32_t* position, int* error) {
+  return MovePointer(file, 0, FILE_CURRENT, position, error);
 }
 
-bool SeekOutputFromStart(OutputFile* file, std::uint32_t position) {
-  return MovePointer(file, static_cast<LONG>(position), FILE_BEGIN, nullptr);
+bool SystemFileSeekFromStart(SystemFile* file, std::uint32_t position, int* error) {
+  return MovePointer(file, static_cast<LONG>(position), FILE_BEGIN, nullptr, error);
 }
 
-bool SeekOutputToEnd(OutputFile* file) { return MovePointer(file, 0, FILE_END, nullptr); }
+bool SystemFileSeekToEnd(SystemFile* file, int* error) {
+  return MovePointer(file, 0, FILE_END, nullptr, error);
+}
 
-bool CloseOutputFile(OutputFile* file) {
-  if (file == nullptr) return true;
-  const bool flushed = Flush(file);
-  const bool closed = CloseHandle(file->handle) != 0;
+bool CloseSystemFile(SystemFile* file, int* error) {
+  bool stored = Flush(file, error);
+  if (CloseHandle(file->handle) == 0 && stored) {
+    stored = false;
+    *error = static_cast<int>(GetLastError());
+  }
   delete file;
-  return flushed && closed;
+  return stored;
 }
 
-bool DeleteOutputFile(const char* path) { return DeleteFileA(path) != 0; }
+bool DeleteSystemFile(const char* path) {
+  int error = 0;
+  const std::unique_ptr<wchar_t[]> wide = WidePath(path, &error);
+  return wide != nullptr && DeleteFileW(wide.get()) != 0;
+}
+
+std::string SystemErrorText(int error) {
+  if (error == ERROR_NO_UNICODE_TRANSLATION) return "the path is not valid UTF-8";
+  char text[512];
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                static_cast<DWORD>(error), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), text,
+                                sizeof text, nullptr);
+  // The system's texts end with a full stop and a line break.
+  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == ' ' ||
+                        text[length - 1] == '.')) {
+    --length;
+  }
+  if (length == 0) return "system error " + std::to_string(error);
+  return std::string(text, length);
+}
 
 }  // namespace quorvane

@@ -86,7 +86,7 @@ TEST(BadInput, CompleteDocumentConverts) { EXPECT_EQ(TrackMetatexts(ConvertOrFai
 
 TEST(BadInput, EveryRequiredElementAndAttributeMissing) {
   ExpectFailures({
-      {Renamed("<vsq3 xmlns=\"http://example.com/vsq3/\">", "vsq3", "vsq4"), {"<vsq3>"}},
+      {Renamed("<vsq3 xmlns=\"http://example.com/vsq3/\">", "vsq3", "vsq5"), {"missing root element <vsq3> or <vsq4>"}},
       {Renamed("<masterTrack>", "masterTrack", "master"), {"<masterTrack> in <vsq3>"}},
       {Without("<preMeasure>1</preMeasure>"), {"<preMeasure> in <masterTrack>"}},
       {Without("<resolution>480</resolution>"), {"<resolution> in <masterTrack>"}},

@@ -1,4 +1,5 @@
 // The driver: every failure is false with a reason, leaves no file, and restores the directory.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +10,8 @@
 
 namespace quorvane {
 namespace {
+
+using ::testing::HasSubstr;
 
 namespace fs = std::filesystem;
 using testing::DocumentParts;
@@ -35,7 +38,8 @@ TEST(ConversionDriver, MissingRequiredElementsFailWithTheirPlace) {
     std::string document;
     const char* reason;
   } cases[] = {
-      {Replace(Replace(good, "<vsq3>", "<vsq4>"), "</vsq3>", "</vsq4>"), "missing root element <vsq3>"},
+      {Replace(Replace(good, "<vsq3>", "<vsq5>"), "</vsq3>", "</vsq5>"),
+       "missing root element <vsq3> or <vsq4>"},
       {Replace(Replace(good, "<masterTrack>", "<master>"), "</masterTrack>", "</master>"),
        "missing element <masterTrack> in <vsq3>"},
       {Replace(good, "<preMeasure>1</preMeasure>", ""), "missing element <preMeasure> in <masterTrack>"},
@@ -71,7 +75,7 @@ TEST(ConversionDriver, LoadFailuresCreateNoFile) {
   std::string reason;
   ConversionSettings settings;
   EXPECT_FALSE(ConvertVsqxFile(broken.c_str(), output.c_str(), settings, &reason));
-  EXPECT_NE(reason.find("not a well-formed XML document"), std::string::npos) << reason;
+  EXPECT_THAT(reason, HasSubstr("not a well-formed XML document")) << reason;
   EXPECT_FALSE(ConvertVsqxFile((folder + "/absent.vsqx").c_str(), output.c_str(), settings, &reason));
   EXPECT_FALSE(reason.empty());
   EXPECT_FALSE(FileExists(output));
@@ -84,7 +88,7 @@ TEST(ConversionDriver, UncreatableOutputFails) {
   WriteFileBytes(input, MakeDocument({}));
   std::string reason;
   EXPECT_FALSE(ConvertVsqxFile(input.c_str(), (folder + "/no/such/folder/out.vsq").c_str(), {}, &reason));
-  EXPECT_EQ(reason, "cannot create the output file");
+  EXPECT_EQ(reason.rfind("cannot create the output file: ", 0), 0u) << reason;
   fs::remove_all(folder);
 }
 

@@ -1,10 +1,14 @@
 // Controller curves: collection across parts, replacement at a tick, openings, section order.
 #include "convert/curves.h"
 
+#include <gmock/gmock.h>
+
 #include "track_content_support.h"
 
 namespace quorvane {
 namespace {
+
+using ::testing::HasSubstr;
 
 using namespace testing;
 
@@ -61,12 +65,10 @@ TEST(Curves, IdsOrderByUtf16CodeUnits) {
 }
 
 TEST(Curves, PointWithoutIdFails) {
-  EXPECT_NE(FailureOf(MakePart(0, 10, "<mCtrl><posTick>0</posTick><attr>1</attr></mCtrl>"))
-                .find("<attr> has no attribute of mCtrl 1"),
-            std::string::npos);
-  EXPECT_NE(FailureOf(MakePart(0, 10, "<sCtrl><posTick>0</posTick></sCtrl>"))
-                .find("missing element <attr> in <sCtrl> of sCtrl 1"),
-            std::string::npos);
+  EXPECT_THAT(FailureOf(MakePart(0, 10, "<mCtrl><posTick>0</posTick><attr>1</attr></mCtrl>")),
+              HasSubstr("<attr> has no attribute of mCtrl 1"));
+  EXPECT_THAT(FailureOf(MakePart(0, 10, "<sCtrl><posTick>0</posTick></sCtrl>")),
+              HasSubstr("missing element <attr> in <sCtrl> of sCtrl 1"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace quorvane {
 namespace {
@@ -86,18 +87,42 @@ TEST(DocumentAccess, NumberOfAnElementReadsItsText) {
 
 TEST(DocumentAccess, ChildrenMatchByWrittenNameOnly) {
   for (const char* root : {"<r>", "<r xmlns=\"http://example.com/seq/\">"}) {
-    LoadedDocument loaded(std::string(root) +
-                          "<Tick>1</Tick><tick>2</tick><deep><tick>3</tick></deep><tick>4</tick></r>");
+    LoadedDocument loaded(
+        std::string(root) +
+        "<?tick 9?><q:tick xmlns:q=\"http://example.com/q/\">8</q:tick><Tick>1</Tick><tick>2</tick>"
+        "<deep><tick>3</tick></deep><!-- tick --><tick>4</tick></r>");
     ASSERT_NE(loaded.document, nullptr) << loaded.reason;
     const Node r = SelectSingleNode(DocumentNode(loaded.document), "r");
     ASSERT_TRUE(r) << root;
     EXPECT_EQ(ReadChildInteger(r, "tick"), 2) << root;
     EXPECT_EQ(ReadChildInteger(r, "Tick"), 1) << root;
-    const NodeList ticks = SelectNodes(r, "tick");
-    ASSERT_EQ(ticks.size(), 2u) << "only children, in document order: " << root;
-    EXPECT_EQ(Text(ticks[1]), u"4");
+    std::vector<std::u16string> ticks;
+    ForEachChild(r, "tick", [&](const Node& tick) { ticks.push_back(Text(tick)); });
+    EXPECT_EQ(ticks, (std::vector<std::u16string>{u"2", u"4"}))
+        << "only children, in document order: " << root;
     EXPECT_FALSE(SelectSingleNode(r, "TICK"));
-    EXPECT_TRUE(SelectNodes(r, "none").empty());
+    ForEachChild(r, "none", [](const Node&) { ADD_FAILURE() << "no such child"; });
+
+    // One walk finds the first child of each name; an absent one stays null.
+    const char* const names[] = {"deep", "tick", "none", "Tick"};
+    Node found[4];
+    SelectFirstChildren(r, names, 4, found);
+    EXPECT_EQ(Text(found[0]), u"3") << root;
+    EXPECT_EQ(Text(found[1]), u"2") << root;
+    EXPECT_FALSE(found[2]) << root;
+    EXPECT_EQ(Text(found[3]), u"1") << root;
+  }
+}
+
+TEST(DocumentAccess, AFailureInsideAChildWalkNamesThePosition) {
+  LoadedDocument loaded("<r><p><n/></p><p><n/></p><p/></r>");
+  ASSERT_NE(loaded.document, nullptr) << loaded.reason;
+  const Node r = SelectSingleNode(DocumentNode(loaded.document), "r");
+  try {
+    ForEachChild(r, "p", [](const Node& p) { RequireChild(p, "n"); });
+    ADD_FAILURE() << "no abandonment";
+  } catch (const ConversionAbandoned& failure) {
+    EXPECT_STREQ(failure.what(), "missing element <n> in <p> of p 3");
   }
 }
 

@@ -10,7 +10,7 @@
 namespace quorvane {
 namespace {
 
-using testing::CorpusPath;
+using testing::CorpusFile;
 using testing::FileExists;
 using testing::MakeTempFolder;
 using testing::ReadFileBytes;
@@ -77,8 +77,8 @@ const CorpusDigest kCorpus[] = {
 
 TEST(Golden, RealCorpusConvertsToItsRecordedDigests) {
   for (const CorpusDigest& entry : kCorpus) {
-    const std::string input = CorpusPath(std::string("vsqx/") + entry.file + ".vsqx");
-    ASSERT_TRUE(FileExists(input)) << "the shared corpus is missing " << input;
+    std::string input;
+    ASSERT_TRUE(CorpusFile(std::string("vsqx/") + entry.file + ".vsqx", &input));
     EXPECT_EQ(Sha256Hex(Convert(input, kVariants[0].settings)), entry.plain) << entry.file;
     EXPECT_EQ(Sha256Hex(Convert(input, kVariants[1].settings)), entry.ope_vel)
         << entry.file << " with both settings";

@@ -1,10 +1,14 @@
 // Lyric handles: the L0 line, the "-" carry within a part, consonant values.
 #include "convert/lyrics.h"
 
+#include <gmock/gmock.h>
+
 #include "track_content_support.h"
 
 namespace quorvane {
 namespace {
+
+using ::testing::HasSubstr;
 
 using namespace testing;
 
@@ -76,8 +80,7 @@ TEST(Lyrics, JapaneseTextInTheCodePage) {
 TEST(Lyrics, MissingLyricOrPhonemesFails) {
   std::string note = MakeNote(0, 10, 60);
   note.erase(note.find("<phnms>"), note.find("</phnms>") + 8 - note.find("<phnms>"));
-  EXPECT_NE(FailureOf(MakePart(0, 10, note)).find("missing element <phnms> in <note> of note 1"),
-            std::string::npos);
+  EXPECT_THAT(FailureOf(MakePart(0, 10, note)), HasSubstr("missing element <phnms> in <note> of note 1"));
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // Anote events: dynamics and ImportVEL, the expression lines of a note style, handle references.
 #include "convert/notes.h"
 
+#include <gmock/gmock.h>
+
 #include "track_content_support.h"
 
 namespace quorvane {
 namespace {
+
+using ::testing::HasSubstr;
 
 using namespace testing;
 
@@ -12,7 +16,7 @@ TEST(Notes, EventWithoutStyle) {
   const std::string t = ConvertParts(MakePart(480, 960, MakeNote(0, 240, 61)));
   EXPECT_EQ(Section(t, "[ID#0002]"),
             "[ID#0002]\nType=Anote\nLength=240\nNote#=61\nDynamics=64\nLyricHandle=h#0002\n");
-  EXPECT_NE(t.find("480=ID#0001,ID#0002\n"), std::string::npos);
+  EXPECT_THAT(t, HasSubstr("480=ID#0001,ID#0002\n"));
 }
 
 TEST(Notes, DynamicsFollowImportVel) {
@@ -26,19 +30,18 @@ TEST(Notes, DynamicsFollowImportVel) {
     note.replace(note.find("<velocity>64"), 12, std::string("<velocity>") + c.velocity);
     ConversionSettings settings;
     settings.import_vel = c.import_vel;
-    EXPECT_NE(
-        ConvertParts(MakePart(0, 10, note), settings).find(std::string("Dynamics=") + c.dynamics + "\n"),
-        std::string::npos)
+    EXPECT_THAT(ConvertParts(MakePart(0, 10, note), settings),
+                HasSubstr(std::string("Dynamics=") + c.dynamics + "\n"))
         << c.velocity;
   }
   // Without ImportVEL the velocity is never looked for; with it, it is required.
   std::string no_velocity = MakeNote(0, 10, 60);
   no_velocity.erase(no_velocity.find("<velocity>64</velocity>"), 23);
-  EXPECT_NE(ConvertParts(MakePart(0, 10, no_velocity)).find("Dynamics=64\n"), std::string::npos);
+  EXPECT_THAT(ConvertParts(MakePart(0, 10, no_velocity)), HasSubstr("Dynamics=64\n"));
   ConversionSettings vel;
   vel.import_vel = true;
-  EXPECT_NE(FailureOf(MakePart(0, 10, no_velocity), vel).find("missing element <velocity> in <note>"),
-            std::string::npos);
+  EXPECT_THAT(FailureOf(MakePart(0, 10, no_velocity), vel),
+              HasSubstr("missing element <velocity> in <note>"));
 }
 
 TEST(Notes, StyleLines) {
@@ -58,12 +61,11 @@ TEST(Notes, StyleLines) {
   };
   for (const auto& c : cases) {
     const std::string t = ConvertParts(MakePart(0, 10, MakeNote(0, 10, 60, "a", "a", c.style, true)));
-    EXPECT_NE(t.find(std::string("Dynamics=64\nPMBendDepth=")), std::string::npos) << c.style;
-    EXPECT_NE(t.find(c.lines), std::string::npos) << c.style;
+    EXPECT_THAT(t, HasSubstr(std::string("Dynamics=64\nPMBendDepth="))) << c.style;
+    EXPECT_THAT(t, HasSubstr(c.lines)) << c.style;
   }
-  EXPECT_NE(FailureOf(MakePart(0, 10, MakeNote(0, 10, 60, "a", "a", "<attr>1</attr>")))
-                .find("missing attribute id of <attr>"),
-            std::string::npos);
+  EXPECT_THAT(FailureOf(MakePart(0, 10, MakeNote(0, 10, 60, "a", "a", "<attr>1</attr>"))),
+              HasSubstr("missing attribute id of <attr>"));
 }
 
 TEST(Notes, HandleNumbersWithAndWithoutVibrato) {
@@ -74,11 +76,10 @@ TEST(Notes, HandleNumbersWithAndWithoutVibrato) {
   const std::string t =
       ConvertParts(MakePart(0, 100, MakeNote(0, 10, 60, "a", "a", vibrato) + MakeNote(10, 10, 60)) +
                    MakePart(100, 10, MakeNote(0, 10, 60)));
-  EXPECT_NE(t.find("LyricHandle=h#0002\nVibratoHandle=h#0003\nVibratoDelay=0\n[ID#0003]"), std::string::npos);
-  EXPECT_NE(t.find("[ID#0003]\nType=Anote\nLength=10\nNote#=60\nDynamics=64\nLyricHandle=h#0004\n"),
-            std::string::npos);
-  EXPECT_NE(t.find("[ID#0004]\nType=Singer\nIconHandle=h#0005\n[ID#0005]"), std::string::npos);
-  EXPECT_NE(t.find("LyricHandle=h#0006\n[EventList]"), std::string::npos);
+  EXPECT_THAT(t, HasSubstr("LyricHandle=h#0002\nVibratoHandle=h#0003\nVibratoDelay=0\n[ID#0003]"));
+  EXPECT_THAT(t, HasSubstr("[ID#0003]\nType=Anote\nLength=10\nNote#=60\nDynamics=64\nLyricHandle=h#0004\n"));
+  EXPECT_THAT(t, HasSubstr("[ID#0004]\nType=Singer\nIconHandle=h#0005\n[ID#0005]"));
+  EXPECT_THAT(t, HasSubstr("LyricHandle=h#0006\n[EventList]"));
   // The second pass writes the handles under the same numbers, in the same order.
   const std::size_t lyric = t.find("[h#0002]\nL0=");
   const std::size_t vib = t.find("[h#0003]\nIconID=$04040002");

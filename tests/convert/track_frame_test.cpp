@@ -1,12 +1,15 @@
 // The track frame and the singers: section order, event list, numbering, names and voices.
 #include "convert/track_frame.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "support/test_support.h"
 
 namespace quorvane {
 namespace {
+
+using ::testing::HasSubstr;
 
 using testing::ConvertText;
 using testing::DocumentParts;
@@ -81,29 +84,33 @@ TEST(TrackFrame, NumbersOfTenThousandAndAboveKeepAllDigits) {
   parts.tracks = MakeTrack(Part(0, 10000, 0, 0, 0, notes));
   const auto tracks = Convert(parts);
   ASSERT_EQ(tracks.size(), 1u);
-  EXPECT_NE(tracks[0].find("[ID#10001]\nType=Anote\n"), std::string::npos);
-  EXPECT_NE(tracks[0].find("LyricHandle=h#10001\n[EventList]"), std::string::npos);
-  EXPECT_NE(tracks[0].find("9999=ID#10001\n10000=EOS\n"), std::string::npos);
-  EXPECT_NE(tracks[0].find("[h#10001]\nL0=\"a\",\"a\",1.000000,0,0\n"), std::string::npos);
+  EXPECT_THAT(tracks[0], HasSubstr("[ID#10001]\nType=Anote\n"));
+  EXPECT_THAT(tracks[0], HasSubstr("LyricHandle=h#10001\n[EventList]"));
+  EXPECT_THAT(tracks[0], HasSubstr("9999=ID#10001\n10000=EOS\n"));
+  EXPECT_THAT(tracks[0], HasSubstr("[h#10001]\nL0=\"a\",\"a\",1.000000,0,0\n"));
 }
 
-TEST(TrackFrame, TrackNameIsCutAt31BytesOfItsEncoding) {
+TEST(TrackFrame, TrackNameIsCutAt31BytesBetweenCharacters) {
   std::string kana;
   std::string kana_cut;
   for (int i = 0; i < 16; ++i) kana += "\u3042";  // two bytes each in CP932
   for (int i = 0; i < 15; ++i) kana_cut += "\x82\xA0";
-  kana_cut += "\x82";  // the cut falls inside the sixteenth
+  // A lone lead byte before the line end would swallow the line end, so the
+  // cut falls before the sixteenth kana, not inside it.
   const std::pair<std::string, std::string> cases[] = {
       {"0123456789012345678901234567890123", "0123456789012345678901234567890"},
       {"0123456789012345678901234567890", "0123456789012345678901234567890"},
       {kana, kana_cut},
+      {"a" + kana, "a" + kana_cut},
+      {"012345678901234567890123456789\u3042", "012345678901234567890123456789"},
+      {"01234567890123456789012345678\u3042", "01234567890123456789012345678\x82\xA0"},
   };
   for (const auto& [name, written] : cases) {
     DocumentParts parts;
     parts.tracks = MakeTrack("", name);
     std::string vsq;
     ASSERT_TRUE(ConvertText(MakeDocument(parts), &vsq));
-    EXPECT_NE(TrackMetatexts(vsq)[0].find("Name=" + written + "\nColor="), std::string::npos) << name;
+    EXPECT_THAT(TrackMetatexts(vsq)[0], HasSubstr("Name=" + written + "\nColor=")) << name;
     // The track name event carries the same bytes.
     const std::size_t chunk = 14 + 28;
     EXPECT_EQ(static_cast<unsigned char>(vsq[chunk + 11]), written.size());
@@ -127,10 +134,10 @@ TEST(Singers, EventsAndHandlesPerPart) {
   const auto tracks = Convert(parts);
   ASSERT_EQ(tracks.size(), 2u);
   const std::string& t = tracks[0];
-  EXPECT_NE(t.find("[ID#0000]\nType=Singer\nIconHandle=h#0000\n[ID#0001]\nType=Singer\nIconHandle=h#0001\n"
+  EXPECT_THAT(
+      t, HasSubstr("[ID#0000]\nType=Singer\nIconHandle=h#0000\n[ID#0001]\nType=Singer\nIconHandle=h#0001\n"
                    "[ID#0002]\nType=Singer\nIconHandle=h#0002\n[ID#0003]\nType=Singer\nIconHandle=h#0003\n"
-                   "[EventList]\n0=ID#0000\n2400=ID#0001\n3840=ID#0002\n4800=ID#0003\n4810=EOS\n"),
-            std::string::npos)
+                   "[EventList]\n0=ID#0000\n2400=ID#0001\n3840=ID#0002\n4800=ID#0003\n4810=EOS\n"))
       << t;
   // The initial handle names the lowest key (0/2, index 2) but keeps IconID $07010000.
   const std::string initial =
@@ -155,8 +162,8 @@ TEST(Singers, LaterVoiceWithTheSameKeyReplacesTheEarlier) {
       "<vVoice><vBS>0</vBS><vPC>0</vPC><vVoiceName>Second</vVoiceName></vVoice>";
   parts.tracks = MakeTrack(Part(0, 10, 0, 0, 0));
   const auto tracks = Convert(parts);
-  EXPECT_NE(tracks[0].find("[h#0001]\nIconID=$07010001\nIDS=Second\n"), std::string::npos);
-  EXPECT_NE(tracks[0].find("[h#0000]\nIconID=$07010000\nIDS=Second\n"), std::string::npos);
+  EXPECT_THAT(tracks[0], HasSubstr("[h#0001]\nIconID=$07010001\nIDS=Second\n"));
+  EXPECT_THAT(tracks[0], HasSubstr("[h#0000]\nIconID=$07010000\nIDS=Second\n"));
 }
 
 TEST(Singers, EmptyVoiceTableFailsOnlyWhenATrackNeedsIt) {

@@ -1,10 +1,15 @@
 // Vibrato: delay rounding, which notes have one, the handle's lines and break points.
 #include "convert/vibrato.h"
 
+#include <gmock/gmock.h>
+
 #include "track_content_support.h"
 
 namespace quorvane {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 using namespace testing;
 
@@ -61,9 +66,8 @@ TEST(Vibrato, NotesWithoutVibrato) {
   };
   for (const std::string& style : styles) {
     const std::string t = ConvertParts(VibratoNote(480, style) + MakePart(0, 10, MakeNote(0, 10, 60)));
-    EXPECT_EQ(t.find("Vibrato"), std::string::npos) << style;
-    EXPECT_NE(t.find("[h#0004]\nL0="), std::string::npos)
-        << "the next note's lyric takes the next number: " << style;
+    EXPECT_THAT(t, Not(HasSubstr("Vibrato"))) << style;
+    EXPECT_THAT(t, HasSubstr("[h#0004]\nL0=")) << "the next note's lyric takes the next number: " << style;
   }
 }
 
@@ -94,7 +98,7 @@ TEST(Vibrato, BreakPoints) {
   for (const auto& c : cases) {
     const std::string t = ConvertParts(
         VibratoNote(480, Attr("vibType", 1) + Curve("vibDep", c.points) + Curve("vibRate", {{0, 9}})));
-    EXPECT_NE(t.find(c.lines), std::string::npos) << c.lines << "\n" << Section(t, "[h#0003]");
+    EXPECT_THAT(t, HasSubstr(c.lines)) << c.lines << "\n" << Section(t, "[h#0003]");
   }
 }
 
@@ -113,7 +117,7 @@ TEST(Vibrato, TypeTableAndLength) {
     const std::string t =
         ConvertParts(VibratoNote(c.dur_tick, Attr("vibType", c.type) + Attr("vibLen", c.length_percent) +
                                                  Curve("vibDep", {{0, 1}}) + Curve("vibRate", {{0, 2}})));
-    EXPECT_NE(t.find(c.lines), std::string::npos) << c.type << "\n" << Section(t, "[h#0003]");
+    EXPECT_THAT(t, HasSubstr(c.lines)) << c.type << "\n" << Section(t, "[h#0003]");
   }
 }
 
@@ -136,8 +140,8 @@ TEST(Vibrato, FailuresOfAVibratoNote) {
   };
   for (const auto& c : cases) {
     const std::string reason = FailureOf(VibratoNote(480, c.style));
-    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
-    EXPECT_NE(reason.find("of note 1 of musicalPart 1 of vsTrack 1"), std::string::npos) << reason;
+    EXPECT_THAT(reason, HasSubstr(c.reason)) << reason;
+    EXPECT_THAT(reason, HasSubstr("of note 1 of musicalPart 1 of vsTrack 1")) << reason;
   }
 }
 

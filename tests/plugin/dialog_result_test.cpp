@@ -46,6 +46,23 @@ TEST(WriteDialogResult, LeavesANullTitleAlone) {
   EXPECT_EQ(std::string(buffers.file), kTempPath);
 }
 
+TEST(WriteDialogResult, EndsAMultiSelectAnswerWithAnEmptyEntry) {
+  Buffers buffers;
+  DialogResult result;
+  result.file = buffers.file;
+  result.file_size = kTempPath.size() + 2;  // an exact fit for both NULs
+  result.double_nul = true;
+  ASSERT_TRUE(WriteDialogResult(kTempPath.c_str(), &result));
+  EXPECT_EQ(std::string(buffers.file, kTempPath.size() + 3), kTempPath + std::string(2, '\0') + "f");
+
+  Buffers short_of_one;
+  result.file = short_of_one.file;
+  result.file_size = kTempPath.size() + 1;
+  EXPECT_FALSE(WriteDialogResult(kTempPath.c_str(), &result));
+  EXPECT_EQ(std::string(short_of_one.file, sizeof short_of_one.file),
+            std::string(sizeof short_of_one.file, 'f'));
+}
+
 TEST(WriteDialogResult, WritesNothingWhenABufferIsTooSmall) {
   struct SizeCase {
     const char* name;

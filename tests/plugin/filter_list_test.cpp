@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace quorvane {
@@ -82,6 +83,45 @@ TEST(RebuildFilterList, RefusesAListOneByteTooLong) {
       ASSERT_EQ(buffer[i], kUntouched) << c.name << ": wrote byte " << i;
     }
   }
+}
+
+// The host's nFilterIndex carried into the rebuilt list and back: host index,
+// the index the dialog sees, and what a dialog index answers the host.
+TEST(FilterIndex, FollowsTheHostsEntriesThroughTheInsertedPairs) {
+  struct IndexCase {
+    const char* name;
+    std::string host;
+    std::uint32_t host_index;
+    std::uint32_t dialog_index;
+  };
+  const std::string vsq_all = "VSQ (*.vsq)\0*.vsq\0All (*.*)\0*.*\0\0"s;
+  const std::string two_all = "A (*.*)\0*.*\0VSQ (*.vsq)\0*.vsq\0B (*.*)\0*.*\0MID (*.mid)\0*.mid\0\0"s;
+  const IndexCase cases[] = {
+      {"no pair inserted", "VSQ (*.vsq)\0*.vsq\0MID (*.mid)\0*.mid\0\0"s, 2, 2},
+      {"before the inserted pair", vsq_all, 1, 1},
+      {"the all-files entry", vsq_all, 2, 3},
+      {"custom filter", vsq_all, 0, 0},
+      {"past the end", vsq_all, 3, 4},
+      {"first of two all-files entries", two_all, 1, 2},
+      {"between two inserted pairs", two_all, 2, 3},
+      {"second all-files entry", two_all, 3, 5},
+      {"after both inserted pairs", two_all, 4, 6},
+      {"past the end of several", two_all, 9, 11},
+      {"null list", "", 2, 2},
+  };
+  for (const IndexCase& c : cases) {
+    const char* host = c.host.empty() ? nullptr : c.host.c_str();
+    EXPECT_EQ(FilterIndexToDialog(host, c.host_index), c.dialog_index) << c.name;
+    EXPECT_EQ(FilterIndexToHost(host, c.dialog_index), c.host_index) << c.name;
+  }
+}
+
+TEST(FilterIndex, TheVsqxEntryAnswersTheAllFilesEntryAfterIt) {
+  const std::string two_all = "A (*.*)\0*.*\0VSQ (*.vsq)\0*.vsq\0B (*.*)\0*.*\0\0"s;
+  // Dialog entries: vsqx, A, VSQ, vsqx, B.
+  EXPECT_EQ(FilterIndexToHost(two_all.c_str(), 1), 1u);
+  EXPECT_EQ(FilterIndexToHost(two_all.c_str(), 4), 3u);
+  EXPECT_EQ(FilterIndexToDialog(two_all.c_str(), UINT32_MAX), UINT32_MAX);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace quorvane {
 namespace {
 
@@ -37,6 +39,26 @@ TEST(HasVsqxExtension, MatchesTheSuffixInAnyCase) {
   };
   for (const TextCase& c : cases) {
     EXPECT_EQ(HasVsqxExtension(c.text), c.expected) << (c.text ? c.text : "(null)");
+  }
+}
+
+TEST(NamesSeveralFiles, TellsAFolderAndNamesFromOneFile) {
+  using namespace std::string_literals;
+  struct AnswerCase {
+    const char* name;
+    std::string file;
+    std::size_t file_offset;
+    bool expected;
+  };
+  const AnswerCase cases[] = {
+      {"one file", "C:\\songs\\a.vsqx\0\0"s, 9, false},
+      {"folder then names", "C:\\songs.vsqx\0a.vsqx\0b.vsqx\0\0"s, 14, true},
+      {"old style, space separated", "C:\\songs a.vsqx b.vsqx\0"s, 9, true},
+      {"no name offset", "C:\\songs\\a.vsqx\0"s, 0, true},
+      {"offset past the buffer", "C:\\a.vsqx\0"s, 40, true},
+  };
+  for (const AnswerCase& c : cases) {
+    EXPECT_EQ(NamesSeveralFiles(c.file.data(), c.file.size(), c.file_offset), c.expected) << c.name;
   }
 }
 

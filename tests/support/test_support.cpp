@@ -43,6 +43,13 @@ std::string CorpusPath(const std::string& relative) {
   return std::string(QUORVANE_SHARED_DIR) + "/corpus/real/" + relative;
 }
 
+::testing::AssertionResult CorpusFile(const std::string& relative, std::string* path) {
+  *path = CorpusPath(relative);
+  if (FileExists(*path)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the shared corpus is missing: expected " << *path
+                                       << " (the folder shared/ beside the repository)";
+}
+
 bool ConvertText(const std::string& document, std::string* vsq, const ConversionSettings& settings,
                  std::string* reason) {
   const std::string folder = MakeTempFolder();

@@ -1,6 +1,8 @@
 // Shared helpers of the tests: temporary files, converting a document given as text, reading a VSQ back.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -18,6 +20,11 @@ bool FileExists(const std::string& path);
 // Folder of the checked-in fixtures and of the shared corpus.
 std::string FixturePath(const std::string& name);
 std::string CorpusPath(const std::string& relative);
+
+// The path of a shared corpus file in *path; a failure naming the path it
+// expected when the file is not there, so that every corpus test fails alike
+// on a machine without ../shared: ASSERT_TRUE(CorpusFile("vsqx/a.vsqx", &path)).
+::testing::AssertionResult CorpusFile(const std::string& relative, std::string* path);
 
 // Converts a document given as text; the VSQ bytes on success, or an empty
 // string with *reason set on failure (then no output file may remain).

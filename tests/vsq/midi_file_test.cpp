@@ -1,6 +1,7 @@
 // The VSQ container, byte for byte: header, master track, DM text events and chunk lengths.
 #include "vsq/midi_file.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +11,9 @@
 
 namespace quorvane {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 using testing::MakeTempFolder;
 using testing::ReadFileBytes;
@@ -74,7 +78,7 @@ TEST(MidiFile, MasterTrackChunk) {
   for (const Case& c : cases) {
     const std::string bytes = Written([&](OutputFile* f) {
       return WriteHeaderChunk(f, 0, 480) && WriteMasterTrackChunk(f, c.table) &&
-             WriteOutput(f, "after", 5);  // the position is left at the end
+             OutputWrite(f, "after", 5);  // the position is left at the end
     });
     EXPECT_EQ(bytes.substr(14), MasterChunk(c.events) + "after") << c.name;
   }
@@ -87,7 +91,7 @@ std::string TrackChunk(const std::string& metatext, const char* name) {
     MetatextStream* stream = CreateMetatextStream();
     StreamWrite(stream, metatext.data(), static_cast<std::uint32_t>(metatext.size()));
     const bool written = WriteTrackChunk(stream, name, f);
-    ReleaseMetatextStream(stream);
+    CloseMetatextStream(stream);
     return written;
   });
 }
@@ -115,8 +119,8 @@ TEST(MidiFile, TenThousandAndFirstEventTakesTheLongPrefix) {
   const std::string full(10000u * 119, 'x');
   const std::string at_limit = TrackChunk(full, "N");
   EXPECT_EQ(LengthField(at_limit), full.size() + 1 + 120008);
-  EXPECT_EQ(at_limit.find("DM:00010000:"), std::string::npos);
-  EXPECT_NE(at_limit.find("DM:9999:"), std::string::npos);
+  EXPECT_THAT(at_limit, Not(HasSubstr("DM:00010000:")));
+  EXPECT_THAT(at_limit, HasSubstr("DM:9999:"));
 
   const std::string beyond = TrackChunk(full + "y", "N");
   EXPECT_EQ(LengthField(beyond), full.size() + 1 + 1 + 120008 + 16);
@@ -147,9 +151,55 @@ TEST(MidiFile, LengthFieldCountsTheBytesAfterIt) {
   }
 }
 
-TEST(MidiFile, UnwritableFileFails) {
-  // A directory cannot be opened for writing: creation fails rather than pretending.
-  EXPECT_EQ(CreateOutputFile(MakeTempFolder().c_str()), nullptr);
+// What a failing track chunk leaves in the file and the reason the file reports at close.
+struct FailedChunk {
+  std::string bytes;
+  std::string reason;
+};
+
+template <typename Write>
+FailedChunk WriteFailing(Write write) {
+  const std::string path = MakeTempFolder() + "/out.mid";
+  OutputFile* file = CreateOutputFile(path.c_str());
+  EXPECT_NE(file, nullptr);
+  EXPECT_FALSE(write(file));
+  // Nothing more reaches a failed file, and closing it still says what went wrong.
+  EXPECT_FALSE(OutputWrite(file, "late", 4));
+  FailedChunk result;
+  EXPECT_FALSE(CloseOutputFile(file, &result.reason));
+  result.bytes = ReadFileBytes(path);
+  return result;
+}
+
+TEST(MidiFile, AChunkIsNotWrittenFromAFailedStreamOrWithAnOverlongName) {
+  const FailedChunk failed_stream = WriteFailing([](OutputFile* f) {
+    MetatextStream* stream = CreateMetatextStream();
+    StreamPrintf(stream, "[Common]\n");
+    const char byte = 'x';
+    StreamWrite(stream, &byte, kMaxMetatextSize);  // refused before it is read: too long for a chunk
+    const bool written = WriteTrackChunk(stream, "T", f);
+    CloseMetatextStream(stream);
+    return written;
+  });
+  EXPECT_EQ(failed_stream.bytes, "");
+  EXPECT_THAT(failed_stream.reason, HasSubstr("larger than a track chunk can hold")) << failed_stream.reason;
+
+  // The length byte of the name event cannot say 128.
+  const std::string name(128, 'n');
+  const FailedChunk long_name = WriteFailing([&](OutputFile* f) {
+    MetatextStream* stream = CreateMetatextStream();
+    const bool written = WriteTrackChunk(stream, name.c_str(), f);
+    CloseMetatextStream(stream);
+    return written;
+  });
+  EXPECT_EQ(long_name.bytes, "");
+  EXPECT_THAT(long_name.reason, HasSubstr("track name is longer than the 127 bytes"));
+}
+
+TEST(MidiFile, LengthFieldHoldsTheLongestTrackOnly) {
+  // The 32-bit field: the stream's limit fills it exactly with the longest name.
+  EXPECT_EQ(TrackChunkLength(kMaxMetatextSize, 127), 0xFFFFFFFFu);
+  EXPECT_GT(TrackChunkLength(4400000000u, 0), 0xFFFFFFFFu);
 }
 
 }  // namespace

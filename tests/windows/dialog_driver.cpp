@@ -64,6 +64,19 @@ void ReadFilters(HWND dialog, DialogScript* script) {
     entry.resize(static_cast<std::size_t>(length));
     script->filters.push_back(entry);
   }
+  const LRESULT shown = SendMessageA(types, CB_GETCURSEL, 0, 0);
+  if (shown >= 0 && static_cast<std::size_t>(shown) < script->filters.size())
+    script->shown_filter = script->filters[static_cast<std::size_t>(shown)];
+}
+
+// As the user picks it: the dialog learns of the change from the notifications
+// that a pick sends (some dialogs act on the one, some on the other).
+void ChooseFilter(HWND dialog, int entry) {
+  HWND types = GetDlgItem(dialog, cmb1);
+  SendMessageA(types, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+  for (const WORD notification : {CBN_SELCHANGE, CBN_SELENDOK}) {
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(cmb1, notification), reinterpret_cast<LPARAM>(types));
+  }
 }
 
 void Choose(HWND dialog, const DialogScript& script) {
@@ -71,6 +84,7 @@ void Choose(HWND dialog, const DialogScript& script) {
     PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     return;
   }
+  if (script.chosen_filter >= 0) ChooseFilter(dialog, script.chosen_filter);
   HWND name_box = GetDlgItem(dialog, cmb13);
   if (name_box == nullptr) name_box = GetDlgItem(dialog, edt1);
   SendMessageA(name_box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(script.typed_path.c_str()));

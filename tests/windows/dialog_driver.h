@@ -14,10 +14,12 @@ namespace harness {
 struct DialogScript {
   std::string dialog_title;              // the title the dialog is found by
   std::string typed_path;                // typed into the file name box and confirmed; empty cancels
+  int chosen_filter = -1;                // file type entry picked first (from 0); -1 keeps the one shown
   const unsigned char* entry = nullptr;  // GetOpenFileNameA's code, read while the dialog is open
 
   bool dialog_seen = false;
   std::vector<std::string> filters;  // the file type entries the dialog listed
+  std::string shown_filter;          // the entry selected when the dialog opened
   unsigned char entry_while_open[5] = {};
   std::vector<std::string> box_captions;  // every message box shown after the dialog closed
   std::vector<std::string> box_texts;

@@ -3,9 +3,11 @@
 //
 // Usage: host_harness SCENARIO, run from a folder that holds the harness,
 // Quorvane.hmp (and its ini, if the scenario wants one), an empty "audiotemp"
-// folder, song.vsqx, SONG_CAPS.VSQX (the same document), broken.vsqx, and
-// the reference conversions of the song: expected.vsq for this run's
-// settings and other.vsq for the other settings.
+// folder (but for no_audiotemp), song.vsqx, SONG_CAPS.VSQX, a%20b.vsqx,
+// c%20d.vsqx, a name in code page 932, pair.vsqx\a.vsqx and pair.vsqx\b.vsqx
+// (all the same document), broken.vsqx and "a b.vsqx" (a broken one), and the
+// reference conversions of the song: expected.vsq for this run's settings and
+// other.vsq for the other settings.
 #include <windows.h>
 // After windows.h, which they need.
 #include <commdlg.h>
@@ -142,7 +144,11 @@ class Harness {
     entry_ = reinterpret_cast<const unsigned char*>(GetProcAddress(comdlg32, "GetOpenFileNameA"));
     if (!Check(entry_ != nullptr, "GetOpenFileNameA found")) return false;
     std::memcpy(original_entry_, entry_, sizeof original_entry_);
+    return LoadPlugin();
+  }
 
+  bool LoadPlugin() {
+    plugin_ = Plugin();
     plugin_.module = LoadLibraryA(InFolder("Quorvane.hmp").c_str());
     if (!Check(plugin_.module != nullptr, "Quorvane.hmp loads")) return false;
     plugin_.initialize = Export<PluginFunction>(plugin_.module, "Initialize");
@@ -155,6 +161,13 @@ class Harness {
                  "the five exports are there");
   }
 
+  // As a host that forgets Finalize: the module goes, whatever it left behind.
+  bool Unload() {
+    const bool freed = FreeLibrary(plugin_.module) != 0;
+    plugin_ = Plugin();
+    return freed;
+  }
+
   const Plugin& plugin() const { return plugin_; }
 
   bool EntryIsOriginal(const unsigned char* bytes) const {
@@ -163,7 +176,8 @@ class Harness {
   bool EntryIsJump() const { return entry_[0] == 0xE9 && !EntryIsOriginal(entry_); }
   bool EntryIsOriginal() const { return EntryIsOriginal(entry_); }
 
-  // Runs one dialog in which the user types path (empty: cancels).
+  // Runs one dialog in which the user types path (empty: cancels), after
+  // picking the file type entry script->chosen_filter if that is set.
   BOOL Open(DialogCall* call, const std::string& path, DialogScript* script) {
     script->dialog_title = kDialogTitle;
     script->typed_path = path;
@@ -216,8 +230,10 @@ void CheckConvertedResult(const DialogCall& call, const std::string& expected_fi
 }
 
 // A converted round: the vsqx pair offered, the song converted, the result as the host expects it.
-bool ConvertSong(Harness& harness, const std::string& typed, DialogCall* call, const std::string& round) {
+bool ConvertSong(Harness& harness, const std::string& typed, DialogCall* call, const std::string& round,
+                 int chosen_filter = -1) {
   DialogScript script;
+  script.chosen_filter = chosen_filter;
   const BOOL result = harness.Open(call, InFolder(typed), &script);
   CheckDialogRan(script, round);
   Check(script.filters == kHookedFilterEntries, round + ": the dialog lists " + Joined(script.filters));
@@ -231,6 +247,22 @@ bool ConvertSong(Harness& harness, const std::string& typed, DialogCall* call, c
         round + ": the file differs from other.vsq");
   return result == TRUE;
 }
+
+// With the patch off the process's dialog is the plain one again.
+void CheckPlainDialog(Harness& harness, const std::string& round) {
+  DialogCall call("vsq");
+  DialogScript script;
+  const BOOL result = harness.Open(&call, InFolder("song.vsqx"), &script);
+  CheckDialogRan(script, round);
+  Check(script.filters == kHostFilterEntries,
+        round + ": the host's filters only (" + Joined(script.filters) + ")");
+  Check(result == TRUE && std::string(call.file) == InFolder("song.vsqx"),
+        round + ": the chosen .vsqx comes back unconverted");
+  CheckNoBox(script, round);
+}
+
+// Deletes the converted file as the host does before it opens the next one.
+void Release(Harness& harness) { harness.Command(1, WM_COMMAND, 0xE101); }
 
 void ScenarioConvert(Harness& harness) {
   {
@@ -253,6 +285,13 @@ void ScenarioConvert(Harness& harness) {
       const std::string path = call.file;
       Check(harness.Command(7, WM_COMMAND, 0x0001E101) == 0 && !FileExists(path),
             "command 0xE101 with a high word set deletes the file");
+    }
+  }
+  {
+    DialogCall call("vsq");
+    if (ConvertSong(harness, "song4.vsqx", &call, "vsq dialog, the song as a VOCALOID4 document")) {
+      Check(harness.Command(1, WM_COMMAND, 0x8012) == 0 && !FileExists(call.file),
+            "command 0x8012 deletes the file");
     }
   }
   Check(AudiotempFiles().empty(), "audiotemp is empty (" + Joined(AudiotempFiles()) + ")");
@@ -340,21 +379,173 @@ void ScenarioPassThrough(Harness& harness) {
 
 void ScenarioSettings(Harness& harness) {
   DialogCall call("mid");
-  if (ConvertSong(harness, "song.vsqx", &call, "ImportVEL=2 in the ini"))
-    harness.Command(1, WM_COMMAND, 0x8012);
+  if (ConvertSong(harness, "song.vsqx", &call, "ImportVEL=2 in the ini")) Release(harness);
 }
 
-// After Finalize the process's dialog is the plain one again.
-void CheckPlainDialog(Harness& harness) {
+void ScenarioUnloadWithoutFinalize(Harness& harness) {
+  Check(harness.Unload(), "FreeLibrary without Finalize");
+  Check(harness.EntryIsOriginal(), "after FreeLibrary the first five bytes are the original ones");
+  CheckPlainDialog(harness, "after FreeLibrary");
+  // Loaded again, the plug-in patches and converts as it did the first time.
+  if (!harness.LoadPlugin()) return;
+  Check(harness.plugin().initialize() == 1, "Initialize after loading again answers 1");
+  Check(harness.EntryIsJump(), "after loading again GetOpenFileNameA starts with a jump");
   DialogCall call("vsq");
-  DialogScript script;
-  const BOOL result = harness.Open(&call, InFolder("song.vsqx"), &script);
-  CheckDialogRan(script, "after Finalize");
-  Check(script.filters == kHostFilterEntries,
-        "after Finalize: the host's filters only (" + Joined(script.filters) + ")");
-  Check(result == TRUE && std::string(call.file) == InFolder("song.vsqx"),
-        "after Finalize: the chosen .vsqx comes back unconverted");
-  CheckNoBox(script, "after Finalize");
+  if (ConvertSong(harness, "song.vsqx", &call, "loaded again")) Release(harness);
+}
+
+// What the host's own code does while its dialog is open, on the dialog's thread.
+std::vector<PluginFunction> g_calls_in_dialog;
+
+UINT_PTR CALLBACK CallInDialog(HWND, UINT message, WPARAM, LPARAM) {
+  if (message == WM_INITDIALOG) {
+    for (PluginFunction call : g_calls_in_dialog) call();
+  }
+  return 0;
+}
+
+void ScenarioFinalizeInDialog(Harness& harness) {
+  const Plugin& plugin = harness.plugin();
+  {
+    g_calls_in_dialog = {plugin.finalize};
+    DialogCall call("vsq");
+    call.dialog.Flags |= OFN_ENABLEHOOK;
+    call.dialog.lpfnHook = CallInDialog;
+    if (ConvertSong(harness, "song.vsqx", &call, "Finalize inside the dialog")) Release(harness);
+    Check(harness.EntryIsOriginal(),
+          "Finalize inside the dialog: the first five bytes are the original ones after it");
+    CheckPlainDialog(harness, "after the dialog with Finalize inside");
+  }
+  Check(plugin.initialize() == 1 && harness.EntryIsJump(), "Initialize afterwards patches again");
+  {
+    // The removal asked for inside the dialog is called off by the Initialize after it.
+    g_calls_in_dialog = {plugin.finalize, plugin.initialize};
+    DialogCall call("mid");
+    call.dialog.Flags |= OFN_ENABLEHOOK;
+    call.dialog.lpfnHook = CallInDialog;
+    if (ConvertSong(harness, "song.vsqx", &call, "Finalize, then Initialize inside the dialog"))
+      Release(harness);
+    Check(harness.EntryIsJump(), "Finalize, then Initialize inside the dialog: the patch stays");
+  }
+  g_calls_in_dialog.clear();
+}
+
+// Run on a thread without COM: the plug-in brings its own apartment and takes it away again.
+void ScenarioNoCom(Harness& harness) {
+  {
+    DialogCall call("vsq");
+    if (ConvertSong(harness, "song.vsqx", &call, "no COM on the host's thread")) Release(harness);
+  }
+  const HRESULT joined = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  if (!Check(joined == S_OK, "the conversion left the thread without COM, as it found it")) return;
+  {
+    DialogCall call("mid");
+    if (ConvertSong(harness, "song.vsqx", &call, "a multithreaded host thread")) Release(harness);
+  }
+  Check(CoInitializeEx(nullptr, COINIT_MULTITHREADED) == S_FALSE,
+        "the host's multithreaded apartment is still there after the conversion");
+  CoUninitialize();
+  CoUninitialize();
+}
+
+void ScenarioNoAudiotemp(Harness& harness) {
+  const std::string audiotemp = InFolder("audiotemp");
+  {
+    // A file where the folder should be: no folder can be made there.
+    std::ofstream(audiotemp, std::ios::binary) << "not a folder";
+    DialogCall call("vsq");
+    ExpectFailure(harness, &call, "song.vsqx", "a file named audiotemp");
+    Check(ReadFileBytes(audiotemp) == "not a folder", "a file named audiotemp: the file is left as it was");
+    DeleteFileA(audiotemp.c_str());
+  }
+  DialogCall call("vsq");
+  if (ConvertSong(harness, "song.vsqx", &call, "no audiotemp folder")) Release(harness);
+  const DWORD attributes = GetFileAttributesA(audiotemp.c_str());
+  Check(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+        "no audiotemp folder: the plug-in made it");
+}
+
+void ScenarioFilterIndex(Harness& harness) {
+  {
+    DialogCall call("vsq");
+    call.dialog.nFilterIndex = 2;
+    DialogScript script;
+    const BOOL result = harness.Open(&call, InFolder("expected.vsq"), &script);
+    CheckDialogRan(script, "index 2");
+    Check(script.shown_filter == "All Files (*.*)", "index 2: the dialog opens on " + script.shown_filter);
+    Check(result == TRUE && call.dialog.nFilterIndex == 2,
+          "index 2: the host gets " + std::to_string(call.dialog.nFilterIndex) + " back");
+  }
+  {
+    DialogCall call("mid");
+    call.dialog.nFilterIndex = 1;
+    if (ConvertSong(harness, "song.vsqx", &call, "the vsqx entry picked", 1)) Release(harness);
+    Check(call.dialog.nFilterIndex == 2, "the vsqx entry picked: the host gets " +
+                                             std::to_string(call.dialog.nFilterIndex) +
+                                             ", its all-files entry");
+  }
+}
+
+// Names that MSXML would read as URLs (%20 is no space in a file name), and
+// one outside ASCII, which the dialog answers in the system code page.
+void ScenarioDocumentNames(Harness& harness) {
+  const struct {
+    const char* name;
+    const char* round;
+  } documents[] = {
+      {"a%20b.vsqx", "a%20b.vsqx beside a b.vsqx"},
+      {"c%20d.vsqx", "c%20d.vsqx alone"},
+      {"\x8b\xc8.vsqx", "a name in code page 932"},
+  };
+  for (const auto& document : documents) {
+    DialogCall call("vsq");
+    if (ConvertSong(harness, document.name, &call, document.round)) Release(harness);
+  }
+}
+
+void ScenarioMultiselect(Harness& harness) {
+  {
+    DialogCall call("vsq");
+    call.dialog.Flags |= OFN_ALLOWMULTISELECT;
+    // What the host's buffer held before: anything the answer does not end would read as more files.
+    std::fill(call.file + 1, call.file + sizeof call.file, 'x');
+    if (ConvertSong(harness, "song.vsqx", &call, "multi-select, one file")) {
+      Check(call.file[std::strlen(call.file) + 1] == '\0',
+            "multi-select, one file: an empty entry ends the answer");
+      Release(harness);
+    }
+  }
+  {
+    const std::string folder = InFolder("pair.vsqx");
+    DialogCall call("vsq");
+    call.dialog.Flags |= OFN_ALLOWMULTISELECT;
+    call.dialog.lpstrInitialDir = folder.c_str();
+    DialogScript script;
+    const BOOL result = harness.Open(&call, "\"a.vsqx\" \"b.vsqx\"", &script);
+    const std::string round = "two files in a folder named pair.vsqx";
+    CheckDialogRan(script, round);
+    const std::string expected = folder + '\0' + "a.vsqx" + '\0' + "b.vsqx" + '\0' + '\0';
+    Check(result == TRUE && std::string(call.file, expected.size()) == expected,
+          round + ": the folder and both names come back unconverted");
+    CheckNoBox(script, round);
+    Check(AudiotempFiles().empty(), round + ": nothing converted");
+  }
+  {
+    DialogCall call("vsq");
+    call.dialog.Flags |= OFN_ALLOWMULTISELECT;
+    call.dialog.nMaxFile = static_cast<DWORD>(InFolder("audiotemp\\VM00000000.mid").size() + 1);
+    ExpectFailure(harness, &call, "song.vsqx", "multi-select, no room for the empty entry");
+  }
+}
+
+// A fault in the plug-in ends the run at once, saying where, instead of
+// waiting for a debugger that nobody attends.
+LONG WINAPI ReportCrash(EXCEPTION_POINTERS* exception) {
+  std::printf("FAIL: crashed with exception 0x%08lX at %p\n",
+              static_cast<unsigned long>(exception->ExceptionRecord->ExceptionCode),
+              exception->ExceptionRecord->ExceptionAddress);
+  std::fflush(stdout);
+  ExitProcess(3);
 }
 
 }  // namespace
@@ -365,14 +556,25 @@ int main(int argc, char** argv) {
       {"failure", ScenarioFailure},
       {"passthrough", ScenarioPassThrough},
       {"settings", ScenarioSettings},
+      {"unload_without_finalize", ScenarioUnloadWithoutFinalize},
+      {"finalize_in_dialog", ScenarioFinalizeInDialog},
+      {"no_com", ScenarioNoCom},
+      {"no_audiotemp", ScenarioNoAudiotemp},
+      {"filter_index", ScenarioFilterIndex},
+      {"document_names", ScenarioDocumentNames},
+      {"multiselect", ScenarioMultiselect},
   };
   if (argc != 2 || scenarios.count(argv[1]) == 0) {
-    std::fprintf(stderr, "usage: host_harness convert|failure|passthrough|settings\n");
+    std::string names;
+    for (const auto& entry : scenarios) names += (names.empty() ? "" : "|") + entry.first;
+    std::fprintf(stderr, "usage: host_harness %s\n", names.c_str());
     return 2;
   }
   const std::string scenario = argv[1];
-  // The host initialises COM on its thread; the plug-in relies on that.
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  SetUnhandledExceptionFilter(ReportCrash);
+  // Most hosts initialise COM on their thread; no_com plays one that does not.
+  const bool host_com = scenario != "no_com";
+  if (host_com) CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
   Harness harness;
   if (!harness.Load()) return 1;
@@ -391,10 +593,10 @@ int main(int argc, char** argv) {
 
   Check(plugin.finalize() == 1, "Finalize answers 1");
   Check(harness.EntryIsOriginal(), "after Finalize the first five bytes are the original ones");
-  CheckPlainDialog(harness);
+  CheckPlainDialog(harness, "after Finalize");
   Check(plugin.finalize() == 1, "a second Finalize answers 1");
 
   std::printf("host harness %s: %d checks, %d failed\n", scenario.c_str(), g_checks, g_failures);
-  CoUninitialize();
+  if (host_com) CoUninitialize();
   return g_failures == 0 ? 0 : 1;
 }

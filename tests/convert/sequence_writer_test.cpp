@@ -1,12 +1,15 @@
 // The sequence as a whole: header, master events from tempo and timeSig, and the values it refuses.
-#include "convert/sequence_reader.h"
+#include "convert/sequence_writer.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "support/test_support.h"
 
 namespace quorvane {
 namespace {
+
+using ::testing::HasSubstr;
 
 using testing::ConvertText;
 using testing::DocumentParts;
@@ -105,8 +108,8 @@ TEST(SequenceReader, RefusesWhatTheFileCannotExpress) {
     std::string vsq;
     std::string reason;
     EXPECT_FALSE(ConvertText(MakeDocument(parts), &vsq, {}, &reason)) << c.master_events;
-    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
-    EXPECT_NE(reason.find("of <masterTrack>"), std::string::npos) << reason;
+    EXPECT_THAT(reason, HasSubstr(c.reason)) << reason;
+    EXPECT_THAT(reason, HasSubstr("of <masterTrack>")) << reason;
   }
 }
 
@@ -119,7 +122,7 @@ TEST(SequenceReader, AtMost254Tracks) {
   parts.tracks += MakeTrack("");
   std::string reason;
   EXPECT_FALSE(ConvertText(MakeDocument(parts), &vsq, {}, &reason));
-  EXPECT_NE(reason.find("255 vsTrack"), std::string::npos) << reason;
+  EXPECT_THAT(reason, HasSubstr("255 vsTrack")) << reason;
 }
 
 }  // namespace

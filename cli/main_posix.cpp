@@ -1,13 +1,13 @@
-// vsqx2vsq: converts .vsqx documents into VSQ files from the command line.
+// vsqx2vsq natively: the arguments are bytes, handed on as they are.
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "cli/cli_options.h"
-#include "cli/com_session.h"
+#include "cli/interrupt_cleanup.h"
+#include "cli/vsqx2vsq_command.h"
 
 int main(int argc, char** argv) {
-  const quorvane::ComSession com;  // the DOM needs COM on Windows; a no-op elsewhere
+  quorvane::InstallInterruptCleanup();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   return quorvane::RunVsqx2Vsq(arguments, std::cout, std::cerr);
 }

@@ -1,0 +1,207 @@
+// The command line's file-system calls natively: stat, rename, mkdtemp and plain descriptors.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>  // PATH_MAX
+#include <cstdio>   // std::rename, std::snprintf
+#include <cstdlib>  // std::getenv
+#include <cstring>  // std::strerror
+#include <random>
+#include <vector>
+
+#include "cli/file_system.h"
+#include "convert/current_directory.h"
+#include "convert/path_name.h"
+
+namespace quorvane {
+
+const char kPathSeparators[] = "/";
+const char kPathSeparator = '/';
+
+namespace {
+
+// Sets *reason to what (and the path), then the system's reason for the call that just failed.
+void Explain(std::string* reason, const char* what, const std::string& path = std::string()) {
+  const int error = errno;  // before anything else can change it
+  *reason = what + path + ": " + std::strerror(error);
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t name = FileNameStart<char>(path, kPathSeparators);
+  return name == 0 ? std::string(".") : path.substr(0, name == 1 ? 1 : name - 1);
+}
+
+// Opens source for reading; -1 with a reason on failure.
+int OpenFinished(const std::string& source, std::string* reason) {
+  const int descriptor = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) Explain(reason, "cannot read the converted file");
+  return descriptor;
+}
+
+// Reads the next piece of source; a negative count with a reason on failure.
+ssize_t ReadPiece(int descriptor, char* buffer, std::size_t size, std::string* reason) {
+  ssize_t count;
+  do {
+    count = read(descriptor, buffer, size);
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) Explain(reason, "cannot read the converted file");
+  return count;
+}
+
+bool WriteAll(int descriptor, const char* bytes, std::size_t count) {
+  while (count > 0) {
+    const ssize_t written = write(descriptor, bytes, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+FileStatus StatusOf(const std::string& path) {
+  FileStatus status;
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return status;
+  status.exists = true;
+  status.regular = S_ISREG(info.st_mode);
+  status.folder = S_ISDIR(info.st_mode);
+  status.volume = static_cast<std::uint64_t>(info.st_dev);
+  status.index = static_cast<std::uint64_t>(info.st_ino);
+  status.permissions = static_cast<unsigned>(info.st_mode & 0777);
+  return status;
+}
+
+bool SameFile(const FileStatus& a, const FileStatus& b) {
+  return a.exists && b.exists && a.volume == b.volume && a.index == b.index;
+}
+
+bool MakeAbsolutePath(const std::string& path, std::string* absolute, std::string* reason) {
+  if (!path.empty() && path[0] == '/') {
+    *absolute = path;
+    return true;
+  }
+  std::string directory = SaveCurrentDirectory();
+  if (directory.empty()) {
+    Explain(reason, "cannot read the current directory");
+    return false;
+  }
+  if (directory.back() != '/') directory += '/';
+  *absolute = directory + path;
+  return true;
+}
+
+bool FitsPathLimit(const std::string& path, std::string* reason) {
+  if (path.size() < PATH_MAX) return true;
+  *reason = "the path is " + std::to_string(path.size()) + " bytes long, and the system takes at most " +
+            std::to_string(PATH_MAX - 1);
+  return false;
+}
+
+std::string TemporaryPathBeside(const std::string& target) {
+  const std::string folder = FolderOf(target);
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[32];
+    std::snprintf(name, sizeof name, "vsqx2vsq-%08x.part", static_cast<unsigned>(random()));
+    const std::string candidate = folder + (folder.back() == '/' ? "" : "/") + name;
+    struct stat info;
+    // A name too long to look up is the caller's to refuse, with the limit as its reason.
+    if (lstat(candidate.c_str(), &info) != 0 && (errno == ENOENT || errno == ENAMETOOLONG)) return candidate;
+  }
+  return std::string();
+}
+
+bool MoveIntoPlace(const std::string& temporary, const std::string& target, const FileStatus& existing,
+                   std::string* reason) {
+  if (existing.regular && chmod(temporary.c_str(), existing.permissions) != 0) {
+    Explain(reason, "cannot give the new file the permissions of ", target);
+    return false;
+  }
+  if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+    Explain(reason, "cannot move the converted file to ", target);
+    return false;
+  }
+  return true;
+}
+
+void RemoveFile(const std::string& path) { unlink(path.c_str()); }
+
+bool MakePrivateFolder(std::string* folder, std::string* reason) {
+  const char* variable = std::getenv("TMPDIR");
+  const std::string base = variable != nullptr && variable[0] != '\0' ? variable : "/tmp";
+  const std::string pattern = base + (base.back() == '/' ? "" : "/") + "vsqx2vsq-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (mkdtemp(buffer.data()) == nullptr) {  // mkdtemp makes it 0700
+    const int error = errno;
+    *reason = "cannot make a temporary folder in " + base + ": " + std::strerror(error);
+    return false;
+  }
+  *folder = buffer.data();
+  return true;
+}
+
+void RemoveFolder(const std::string& folder) { rmdir(folder.c_str()); }
+
+bool CopyToExisting(const std::string& source, const std::string& target, std::string* reason) {
+  const int input = OpenFinished(source, reason);
+  if (input < 0) return false;
+  // No O_CREAT and no O_TRUNC: the target is a device or a pipe, written as it is.
+  const int output = open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (output < 0) {
+    Explain(reason, "cannot open ", target);
+    close(input);
+    return false;
+  }
+  std::vector<char> buffer(64 * 1024);
+  bool copied = true;
+  for (;;) {
+    const ssize_t count = ReadPiece(input, buffer.data(), buffer.size(), reason);
+    if (count < 0) copied = false;
+    if (count <= 0) break;
+    if (!WriteAll(output, buffer.data(), static_cast<std::size_t>(count))) {
+      Explain(reason, "cannot write ", target);
+      copied = false;
+      break;
+    }
+  }
+  close(input);
+  if (close(output) != 0 && copied) {
+    Explain(reason, "cannot write ", target);
+    copied = false;
+  }
+  return copied;
+}
+
+bool CopyToStream(const std::string& source, std::ostream& out, std::string* reason) {
+  const int input = OpenFinished(source, reason);
+  if (input < 0) return false;
+  std::vector<char> buffer(64 * 1024);
+  bool copied = true;
+  for (;;) {
+    const ssize_t count = ReadPiece(input, buffer.data(), buffer.size(), reason);
+    if (count < 0) copied = false;
+    if (count <= 0) break;
+    errno = 0;  // a failing stream leaves the system's reason here
+    if (!out.write(buffer.data(), count)) break;
+  }
+  close(input);
+  if (copied && out) {
+    errno = 0;
+    out.flush();
+  }
+  if (copied && !out) {
+    const int error = errno;
+    *reason = "cannot write to standard output";
+    if (error != 0) *reason += std::string(": ") + std::strerror(error);
+    copied = false;
+  }
+  return copied;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,76 @@
+// The two revisions' names: the same tree, other words.
+#include "convert/vocabulary.h"
+
+#include <iterator>  // std::size
+
+#include "convert/ascii_text.h"
+
+namespace quorvane {
+namespace {
+
+// VOCALOID4 writes one letter per controller; cross-synthesis (X) and growl
+// (W) have no counterpart in a VSQ file and stay as written, without a section.
+const ControllerAlias kVsq4ControllerAliases[] = {
+    {"D", "DYN"}, {"P", "PIT"}, {"S", "PBS"}, {"B", "BRE"},
+    {"R", "BRI"}, {"C", "CLE"}, {"G", "GEN"}, {"T", "POR"},
+};
+
+}  // namespace
+
+// One row per element read, in the order of the fields of Vocabulary.
+// clang-format off
+const Vocabulary kVsq3Vocabulary = {
+    "vsq3",
+    "vVoiceTable", "vVoice", "vBS", "vPC", "vVoiceName",
+    "masterTrack", "preMeasure", "resolution",
+    "tempo", "posTick", "bpm",
+    "timeSig", "posMes", "nume", "denomi",
+    "vsTrack", "trackName",
+    "musicalPart", "posTick", "playTime",
+    "singer", "posTick", "vBS", "vPC",
+    {"mCtrl", "sCtrl"}, "posTick", "attr", nullptr, 0,
+    "note", "posTick", "durTick", "noteNum", "velocity", "lyric", "phnms",
+    "noteStyle", "attr",
+    "seqAttr", "elem", "posNrm", "elv",
+};
+
+const Vocabulary kVsq4Vocabulary = {
+    "vsq4",
+    "vVoiceTable", "vVoice", "bs", "pc", "name",
+    "masterTrack", "preMeasure", "resolution",
+    "tempo", "t", "v",
+    "timeSig", "m", "nu", "de",
+    "vsTrack", "name",
+    "vsPart", "t", "playTime",
+    "singer", "t", "bs", "pc",
+    {"cc", nullptr}, "t", "v", kVsq4ControllerAliases, std::size(kVsq4ControllerAliases),
+    "note", "t", "dur", "n", "v", "y", "p",
+    "nStyle", "v",
+    "seq", "cc", "p", "v",
+};
+// clang-format on
+
+Node SelectRootElement(SequenceDocument* document, const Vocabulary** vocabulary) {
+  const Node document_node = DocumentNode(document);
+  for (const Vocabulary* candidate : {&kVsq3Vocabulary, &kVsq4Vocabulary}) {
+    Node root = SelectSingleNode(document_node, candidate->root);
+    if (root) {
+      *vocabulary = candidate;
+      return root;
+    }
+  }
+  AbandonConversion("missing root element <" + std::string(kVsq3Vocabulary.root) + "> or <" +
+                    kVsq4Vocabulary.root + ">");
+}
+
+std::u16string KnownControllerId(const Vocabulary& vocabulary, std::u16string id) {
+  for (std::size_t i = 0; i < vocabulary.controller_alias_count; ++i) {
+    const ControllerAlias& alias = vocabulary.controller_aliases[i];
+    if (!SameText(id, alias.written)) continue;
+    const std::string known = alias.known_as;
+    return std::u16string(known.begin(), known.end());
+  }
+  return id;
+}
+
+}  // namespace quorvane
