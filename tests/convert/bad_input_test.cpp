@@ -1,6 +1,7 @@
 // Bad input: every required piece missing, every refused value, broken and hostile
 // documents and outsized ones; each fails with a reason and leaves no file, or
 // converts whole.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -14,6 +15,7 @@ namespace {
 
 using testing::ConvertText;
 using testing::FixturePath;
+using ::testing::HasSubstr;
 using testing::ReadFileBytes;
 using testing::TrackMetatexts;
 
@@ -69,8 +71,7 @@ void ExpectFailures(const std::vector<FailureCase>& cases, const ConversionSetti
     EXPECT_FALSE(ConvertText(c.document, &vsq, settings, &reason)) << c.reason_parts.front();
     EXPECT_FALSE(reason.empty());
     for (const std::string& part : c.reason_parts) {
-      EXPECT_NE(reason.find(part), std::string::npos)
-          << "reason \"" << reason << "\" lacks \"" << part << "\"";
+      EXPECT_THAT(reason, HasSubstr(part));
     }
   }
 }
@@ -86,7 +87,8 @@ TEST(BadInput, CompleteDocumentConverts) { EXPECT_EQ(TrackMetatexts(ConvertOrFai
 
 TEST(BadInput, EveryRequiredElementAndAttributeMissing) {
   ExpectFailures({
-      {Renamed("<vsq3 xmlns=\"http://example.com/vsq3/\">", "vsq3", "vsq5"), {"missing root element <vsq3> or <vsq4>"}},
+      {Renamed("<vsq3 xmlns=\"http://example.com/vsq3/\">", "vsq3", "vsq5"),
+       {"missing root element <vsq3> or <vsq4>"}},
       {Renamed("<masterTrack>", "masterTrack", "master"), {"<masterTrack> in <vsq3>"}},
       {Without("<preMeasure>1</preMeasure>"), {"<preMeasure> in <masterTrack>"}},
       {Without("<resolution>480</resolution>"), {"<resolution> in <masterTrack>"}},
@@ -256,7 +258,7 @@ TEST(BadInput, DocumentsThatAreNotWellFormed) {
     std::string vsq;
     std::string reason;
     EXPECT_FALSE(ConvertText(c.document, &vsq, {}, &reason)) << c.what;
-    EXPECT_NE(reason.find("not a well-formed XML document"), std::string::npos) << c.what << ": " << reason;
+    EXPECT_THAT(reason, HasSubstr("not a well-formed XML document")) << c.what;
   }
 }
 
@@ -335,7 +337,7 @@ TEST(BadInput, DocumentsReadAsThePlatformReadsThem) {
     }
     const std::vector<std::string> tracks = TrackMetatexts(vsq);
     ASSERT_EQ(tracks.size(), 1u) << c.what;
-    EXPECT_NE(tracks[0].find(c.expected), std::string::npos) << c.what << ":\n" << tracks[0];
+    EXPECT_THAT(tracks[0], HasSubstr(c.expected)) << c.what;
   }
   // The platform DOM cannot read a default namespace declaration as the first attribute.
   std::string vsq;
@@ -355,7 +357,8 @@ TEST(BadInput, TenMegabyteLyricArrivesWhole) {
   const std::vector<std::string> tracks =
       TrackMetatexts(ConvertOrFail(Without("<lyric>a</lyric>", "<lyric>" + lyric + "</lyric>")));
   ASSERT_EQ(tracks.size(), 1u);
-  EXPECT_NE(tracks[0].find("L0=\"" + lyric + "\",\"a\",1.000000,0,0\n"), std::string::npos);
+  EXPECT_NE(tracks[0].find("L0=\"" + lyric + "\",\"a\",1.000000,0,0\n"),
+            std::string::npos);  // a failure would print all 10 MB
 }
 
 TEST(BadInput, HundredThousandPartsOfOneNote) {
@@ -368,8 +371,9 @@ TEST(BadInput, HundredThousandPartsOfOneNote) {
   const std::vector<std::string> tracks = TrackMetatexts(ConvertOrFail(testing::MakeDocument(document)));
   ASSERT_EQ(tracks.size(), 1u);
   // Each part takes a singer event and a note event, each with one handle.
-  EXPECT_NE(testing::Section(tracks[0], "[ID#200000]").find("Type=Anote"), std::string::npos);
-  EXPECT_NE(testing::Section(tracks[0], "[h#200000]").find("L0=\"a\""), std::string::npos);
+  EXPECT_THAT(testing::Section(tracks[0], "[ID#200000]"), HasSubstr("Type=Anote"));
+  EXPECT_THAT(testing::Section(tracks[0], "[h#200000]"), HasSubstr("L0=\"a\""));
+  // Searched, not matched: a failure would print the whole track.
   EXPECT_NE(tracks[0].find("\n47999520=ID#199999,ID#200000\n48000000=EOS\n"), std::string::npos);
 }
 
@@ -378,7 +382,7 @@ TEST(BadInput, NumbersBeyond32BitsAreClamped) {
                                        "<durTick>-99999999999</durTick><noteNum>99999999999</noteNum>");
   const std::vector<std::string> tracks = TrackMetatexts(ConvertOrFail(document));
   ASSERT_EQ(tracks.size(), 1u);
-  EXPECT_NE(tracks[0].find("Length=-2147483648\nNote#=2147483647\n"), std::string::npos);
+  EXPECT_THAT(tracks[0], HasSubstr("Length=-2147483648\nNote#=2147483647\n"));
 }
 
 // Ticks far beyond either end of the 32-bit range wrap, but the file stays well formed and ordered.
