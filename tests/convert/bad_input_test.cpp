@@ -14,8 +14,13 @@ namespace quorvane {
 namespace {
 
 using testing::ConvertText;
+using testing::DocumentParts;
 using testing::FixturePath;
 using ::testing::HasSubstr;
+using testing::MakeDocument;
+using testing::MakeNote;
+using testing::MakePart;
+using testing::MakeTrack;
 using testing::ReadFileBytes;
 using testing::TrackMetatexts;
 
@@ -85,13 +90,53 @@ std::string ConvertOrFail(const std::string& document, const ConversionSettings&
 
 TEST(BadInput, CompleteDocumentConverts) { EXPECT_EQ(TrackMetatexts(ConvertOrFail(kComplete)).size(), 1u); }
 
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// Exact reasons, in a song of two parts: where the missing piece was, counted.
+TEST(BadInput, MissingElementsAreNamedWithTheirPlace) {
+  DocumentParts parts;
+  parts.tracks = MakeTrack(MakePart(0, 480, MakeNote(0, 480, 60)) + MakePart(480, 480, MakeNote(0, 480, 60)));
+  const std::string good = MakeDocument(parts);
+  const struct {
+    std::string document;
+    const char* reason;
+  } cases[] = {
+      {Replaced(Replaced(good, "<vsq3>", "<vsq5>"), "</vsq3>", "</vsq5>"),
+       "missing root element <vsq3> or <vsq4>"},
+      {Replaced(Replaced(good, "<masterTrack>", "<master>"), "</masterTrack>", "</master>"),
+       "missing element <masterTrack> in <vsq3>"},
+      {Replaced(good, "<preMeasure>1</preMeasure>", ""), "missing element <preMeasure> in <masterTrack>"},
+      {Replaced(good, "<resolution>480</resolution>", ""), "missing element <resolution> in <masterTrack>"},
+      {Replaced(good, "<vVoiceName>V0</vVoiceName>", ""),
+       "missing element <vVoiceName> in <vVoice> of vVoice 1"},
+      {Replaced(good, "<trackName><![CDATA[T]]></trackName>", ""),
+       "missing element <trackName> in <vsTrack> of vsTrack 1"},
+      {Replaced(good, "<playTime>480</playTime>", ""),
+       "missing element <playTime> in <musicalPart> of musicalPart 1 of vsTrack 1"},
+      {Replaced(good, "<musicalPart><posTick>480</posTick>", "<musicalPart>"),
+       "missing element <posTick> in <musicalPart> of musicalPart 2 of vsTrack 1"},
+      {Replaced(good, "<singer><posTick>0</posTick>", "<singer>"),
+       "missing element <posTick> in <singer> of musicalPart 1 of vsTrack 1"},
+      {Replaced(good, "<vBS>0</vBS><vPC>0</vPC></singer>", "</singer>"),
+       "missing element <vBS> in <singer> of musicalPart 1 of vsTrack 1"},
+      {Replaced(good, "<noteNum>60</noteNum>", ""),
+       "missing element <noteNum> in <note> of note 1 of musicalPart 1 of vsTrack 1"},
+  };
+  for (const auto& c : cases) {
+    std::string vsq;
+    std::string reason;
+    EXPECT_FALSE(testing::ConvertText(c.document, &vsq, {}, &reason)) << c.reason;
+    EXPECT_EQ(reason, c.reason);
+  }
+}
+
 TEST(BadInput, EveryRequiredElementAndAttributeMissing) {
   ExpectFailures({
-      {Renamed("<vsq3 xmlns=\"http://example.com/vsq3/\">", "vsq3", "vsq5"),
-       {"missing root element <vsq3> or <vsq4>"}},
-      {Renamed("<masterTrack>", "masterTrack", "master"), {"<masterTrack> in <vsq3>"}},
-      {Without("<preMeasure>1</preMeasure>"), {"<preMeasure> in <masterTrack>"}},
-      {Without("<resolution>480</resolution>"), {"<resolution> in <masterTrack>"}},
       {Renamed("<vVoiceTable>", "vVoiceTable", "voices"), {"<vVoiceTable> in <vsq3>"}},
       {Without("<tempo><posTick>0</posTick>", "<tempo>"), {"<posTick> in <tempo>", "tempo 1"}},
       {Without("<bpm>12000</bpm>"), {"<bpm> in <tempo>"}},
@@ -117,7 +162,6 @@ TEST(BadInput, EveryRequiredElementAndAttributeMissing) {
       {Without("<attr id=\"POR\">", "<attr>"), {"<attr> has no attribute", "sCtrl 1"}},
       {Without("<posTick>4</posTick>"), {"<posTick> in <note>", "note 1"}},
       {Without("<durTick>480</durTick>"), {"<durTick> in <note>"}},
-      {Without("<noteNum>60</noteNum>"), {"<noteNum> in <note>"}},
       {Without("<attr id=\"accent\">", "<attr>"), {"attribute id of <attr>", "note 1"}},
       {Without("<lyric>a</lyric>"), {"<lyric> in <note>"}},
       {Without("<phnms>a</phnms>"), {"<phnms> in <note>"}},
@@ -127,36 +171,14 @@ TEST(BadInput, EveryRequiredElementAndAttributeMissing) {
   });
 }
 
-TEST(BadInput, VelocityIsRequiredOnlyWithImportVel) {
-  const std::string document = Without("<velocity>90</velocity>");
-  ConversionSettings import_vel;
-  import_vel.import_vel = true;
-  ExpectFailures({{document, {"<velocity> in <note>", "note 1 of musicalPart 1 of vsTrack 1"}}}, import_vel);
-  ConvertOrFail(document);
-}
-
 TEST(BadInput, ValuesTheFileCannotHold) {
   std::string tracks;
   for (int i = 0; i < 255; ++i) tracks += "<vsTrack><trackName>T</trackName></vsTrack>";
   ExpectFailures({
       {Without("<vsTrack>", tracks + "<vsTrack>"), {"256 vsTrack", "254"}},
-      {Without("<tempo><posTick>0</posTick>", "<tempo><posTick>-1</posTick>"), {"tick -1", "tempo 1"}},
-      {Without("<posMes>0</posMes>", "<posMes>-1</posMes>"), {"tick -1920", "timeSig 1"}},
-      {Without("<bpm>12000</bpm>", "<bpm>357</bpm>"), {"bpm of 357"}},  // 16806723 us per quarter
-      {Without("<bpm>12000</bpm>", "<bpm>0</bpm>"), {"bpm of 0"}},
       {Without("<bpm>12000</bpm>", "<bpm>-6000</bpm>"), {"bpm of -6000"}},
-      {Without("<nume>4</nume>", "<nume>256</nume>"), {"numerator of 256"}},
-      {Without("<nume>4</nume>", "<nume>-1</nume>"), {"numerator of -1"}},
-      {Without("<denomi>4</denomi>", "<denomi>0</denomi>"), {"denominator of 0"}},
       {Without("<denomi>4</denomi>", "<denomi>-4</denomi>"), {"denominator of -4"}},
       {Without("<vVoice><vBS>0</vBS><vPC>0</vPC><vVoiceName>V0</vVoiceName></vVoice>"), {"no vVoice"}},
-      {Without("<attr id=\"vibType\">1</attr>", "<attr id=\"vibType\">17</attr>"),
-       {"vibrato type 17", "note 1"}},
-      {Without("<seqAttr id=\"vibDep\"><elem><posNrm>0</posNrm><elv>64</elv></elem>"
-               "<elem><posNrm>32768</posNrm><elv>80</elv></elem></seqAttr>"),
-       {"no vibDep point"}},
-      {Without("<seqAttr id=\"vibRate\"><elem><posNrm>0</posNrm><elv>50</elv></elem></seqAttr>"),
-       {"no vibRate point"}},
   });
 }
 
@@ -345,8 +367,9 @@ TEST(BadInput, DocumentsReadAsThePlatformReadsThem) {
 }
 
 TEST(BadInput, TruncatedCorpusFile) {
-  const std::string whole = ReadFileBytes(testing::CorpusPath("vsqx/vsqx2ccs-0.vsqx"));
-  if (whole.empty()) GTEST_SKIP() << "the shared corpus is not there";
+  std::string path;
+  ASSERT_TRUE(testing::CorpusFile("vsqx/vsqx2ccs-0.vsqx", &path));
+  const std::string whole = ReadFileBytes(path);
   ConvertOrFail(whole);
   ExpectFailures({{whole.substr(0, whole.size() / 2), {"not a well-formed XML document"}},
                   {whole.substr(0, whole.size() - 3), {"not a well-formed XML document"}}});

@@ -14,58 +14,10 @@ namespace {
 using ::testing::HasSubstr;
 
 namespace fs = std::filesystem;
-using testing::DocumentParts;
 using testing::FileExists;
 using testing::MakeDocument;
-using testing::MakeNote;
-using testing::MakePart;
 using testing::MakeTempFolder;
-using testing::MakeTrack;
 using testing::WriteFileBytes;
-
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
-
-TEST(ConversionDriver, MissingRequiredElementsFailWithTheirPlace) {
-  DocumentParts parts;
-  parts.tracks = MakeTrack(MakePart(0, 480, MakeNote(0, 480, 60)) + MakePart(480, 480, MakeNote(0, 480, 60)));
-  const std::string good = MakeDocument(parts);
-  const struct {
-    std::string document;
-    const char* reason;
-  } cases[] = {
-      {Replace(Replace(good, "<vsq3>", "<vsq5>"), "</vsq3>", "</vsq5>"),
-       "missing root element <vsq3> or <vsq4>"},
-      {Replace(Replace(good, "<masterTrack>", "<master>"), "</masterTrack>", "</master>"),
-       "missing element <masterTrack> in <vsq3>"},
-      {Replace(good, "<preMeasure>1</preMeasure>", ""), "missing element <preMeasure> in <masterTrack>"},
-      {Replace(good, "<resolution>480</resolution>", ""), "missing element <resolution> in <masterTrack>"},
-      {Replace(good, "<vVoiceName>V0</vVoiceName>", ""),
-       "missing element <vVoiceName> in <vVoice> of vVoice 1"},
-      {Replace(good, "<trackName><![CDATA[T]]></trackName>", ""),
-       "missing element <trackName> in <vsTrack> of vsTrack 1"},
-      {Replace(good, "<playTime>480</playTime>", ""),
-       "missing element <playTime> in <musicalPart> of musicalPart 1 of vsTrack 1"},
-      {Replace(good, "<musicalPart><posTick>480</posTick>", "<musicalPart>"),
-       "missing element <posTick> in <musicalPart> of musicalPart 2 of vsTrack 1"},
-      {Replace(good, "<singer><posTick>0</posTick>", "<singer>"),
-       "missing element <posTick> in <singer> of musicalPart 1 of vsTrack 1"},
-      {Replace(good, "<vBS>0</vBS><vPC>0</vPC></singer>", "</singer>"),
-       "missing element <vBS> in <singer> of musicalPart 1 of vsTrack 1"},
-      {Replace(good, "<noteNum>60</noteNum>", ""),
-       "missing element <noteNum> in <note> of note 1 of musicalPart 1 of vsTrack 1"},
-  };
-  for (const auto& c : cases) {
-    std::string vsq;
-    std::string reason;
-    EXPECT_FALSE(testing::ConvertText(c.document, &vsq, {}, &reason)) << c.reason;
-    EXPECT_EQ(reason, c.reason);
-  }
-}
 
 TEST(ConversionDriver, LoadFailuresCreateNoFile) {
   const std::string folder = MakeTempFolder();

@@ -41,7 +41,7 @@ TEST(Notes, DynamicsFollowImportVel) {
   ConversionSettings vel;
   vel.import_vel = true;
   EXPECT_THAT(FailureOf(MakePart(0, 10, no_velocity), vel),
-              HasSubstr("missing element <velocity> in <note>"));
+              HasSubstr("missing element <velocity> in <note> of note 1 of musicalPart 1 of vsTrack 1"));
 }
 
 TEST(Notes, StyleLines) {
