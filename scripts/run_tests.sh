@@ -27,6 +27,22 @@ if [ "$quick" = no ]; then
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset sanitize -j "$jobs"
 fi
 
+# One X display for every Windows test: an xvfb-run per test process races
+# for a display number when ctest starts many at once.
+if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null 2>&1; then
+  for number in $(seq 90 150); do
+    [ -e "/tmp/.X$number-lock" ] && continue
+    Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    sleep 1
+    if kill -0 "$xvfb_pid" 2>/dev/null; then
+      export DISPLAY=":$number"
+      trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+      break
+    fi
+  done
+fi
+
 step "Windows build, tests under Wine"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
