@@ -69,6 +69,7 @@ class Element:
         self.path = path  # vsq3 names from the root, this element included
         self.line = line
         self.items = []  # raw bytes and child Elements, in document order
+        self.begin = self.end = 0  # byte span of the whole element
 
 
 _NAME = re.compile(rb"[^\s/>=<]+")
@@ -127,6 +128,7 @@ def parse(data):
             flush(lt)
             element = stack.pop()
             element.end_tag = data[lt:end]
+            element.end = end
             raw_start = at = end
         else:
             m = _NAME.match(data, lt + 1)
@@ -137,6 +139,7 @@ def parse(data):
             parent = stack[-1]
             name = m.group(0).decode("utf-8")
             element = Element(name, data[lt:end], parent.path + (name,), data.count(b"\n", 0, lt) + 1)
+            element.begin, element.end = lt, end
             parent.items.append(element)
             if not empty:
                 stack.append(element)
@@ -234,6 +237,33 @@ def make_twin(data):
     out = []
     serialise(top, out)
     return b"".join(out)
+
+
+def vsq4_names(path):
+    """The vsq4 names of the elements along a path of vsq3 names from the root."""
+    return [RENAMES.get(tuple(path[:i]), {}).get(name, name) for i, name in enumerate(path)]
+
+
+def _find(element, steps):
+    """The first element, in document order, along steps ("name" or "name#k", the
+    k-th child of that name counted from 1) below element."""
+    if not steps:
+        return element
+    name, _, nth = steps[0].partition("#")
+    children = [c for c in element.items if isinstance(c, Element) and c.name == name]
+    if nth:
+        children = children[int(nth) - 1 : int(nth)]
+    for child in children:
+        found = _find(child, steps[1:])
+        if found is not None:
+            return found
+    return None
+
+
+def without_element(data, steps):
+    """The document's bytes with the first element along steps cut out; None when there is none."""
+    found = _find(parse(data), steps)
+    return None if found is None else data[: found.begin] + data[found.end :]
 
 
 def main():
