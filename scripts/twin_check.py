@@ -44,6 +44,10 @@ REQUIRED = [
 ]
 
 
+# Names that every twin has lost (each occurs in every vsq3 document we test).
+VSQ3_ONLY = [b"vsq3", b"musicalPart", b"trackName", b"vVoiceName"]
+
+
 def documents(source_dir, shared_dir):
     found = [os.path.join(source_dir, "examples", "demo.vsqx"),
              os.path.join(source_dir, "tests", "fixtures", "edge_cases.vsqx")]
@@ -54,9 +58,9 @@ def documents(source_dir, shared_dir):
     return found + corpus
 
 
-def expected_reason(path, names):
-    child, parent = names[-1], names[-2]
-    return "missing element <%s> in <%s>" % (child, parent)
+def expected_reason(names):
+    """The start of the failure reason for the last element of a path of names."""
+    return "missing element <%s> in <%s>" % (names[-1], names[-2])
 
 
 def write(path, data):
@@ -99,7 +103,11 @@ def main():
             name = os.path.splitext(os.path.basename(document))[0]
             with open(document, "rb") as f:
                 data = f.read()
-            pairs.append((name, data, vsq4_twin.make_twin(data)))
+            twin = vsq4_twin.make_twin(data)
+            # A twin that kept the vsq3 names would pass without testing anything.
+            if b"<vsq4" not in twin or any(b"</" + old + b">" in twin for old in VSQ3_ONLY):
+                failures.append("%s: the twin still holds vsq3 names" % name)
+            pairs.append((name, data, twin))
 
         with open(os.path.join(args.source_dir, "examples", "demo.vsqx"), "rb") as f:
             demo = f.read()
@@ -112,7 +120,7 @@ def main():
                 continue
             plain = [s.partition("#")[0] for s in steps]
             cuts.append(("cut%02d" % i, cut, vsq4_twin.make_twin(cut),
-                         expected_reason(path, plain), expected_reason(path, vsq4_twin.vsq4_names(plain))))
+                         expected_reason(plain), expected_reason(vsq4_twin.vsq4_names(plain))))
         neither = vsq4_twin.make_twin(demo).replace(b"<vsq4", b"<vsq5").replace(b"</vsq4>", b"</vsq5>")
 
         for label, flags in VARIANTS:

@@ -267,7 +267,10 @@ def without_element(data, steps):
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] in ("-h", "--help"):
+    if len(sys.argv) == 2 and sys.argv[1] in ("-h", "--help"):
+        print("usage: vsq4_twin.py IN.vsqx OUT.vsqx\nWrites the vsq4 renaming of the vsq3 document IN to OUT.")
+        return 0
+    if len(sys.argv) != 3:
         print("usage: vsq4_twin.py IN.vsqx OUT.vsqx", file=sys.stderr)
         return 2
     source, target = sys.argv[1:3]
