@@ -2,6 +2,7 @@
 #include "bench/bench_cases.h"
 
 #include <algorithm>  // std::sort
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -90,17 +91,32 @@ std::vector<std::string> DocumentsIn(const std::string& folder) {
   return found;
 }
 
-void PrintRevisionComparison(const std::vector<SizeResult>& results) {
-  std::printf("\n| notes | vsq3 convert ms | vsq4 convert ms | vsq4 / vsq3 |\n|---:|---:|---:|---:|\n");
-  for (const SizeResult& v3 : results) {
-    if (v3.revision != Revision::kVsq3) continue;
-    for (const SizeResult& v4 : results) {
-      if (v4.revision == Revision::kVsq4 && v4.notes == v3.notes && v3.convert_seconds > 0 &&
-          v4.convert_seconds > 0) {
-        std::printf("| %d | %.1f | %.1f | %.3f |\n", v3.notes, v3.convert_seconds * 1e3,
-                    v4.convert_seconds * 1e3, v4.convert_seconds / v3.convert_seconds);
-      }
+TwinTiming TimeTwins(const SongFiles& vsq3, const SongFiles& vsq4, int rounds) {
+  using Clock = std::chrono::steady_clock;
+  TwinTiming timing;
+  timing.notes = vsq3.notes;
+  double* fastest[] = {&timing.vsq3_seconds, &timing.vsq4_seconds};
+  const SongFiles* songs[] = {&vsq3, &vsq4};
+  for (int round = 0; round < rounds; ++round) {
+    for (int twin = 0; twin < 2; ++twin) {
+      const Clock::time_point before = Clock::now();
+      if (!ConvertOnce(*songs[twin])) return TwinTiming{vsq3.notes, -1, -1};
+      const double seconds = std::chrono::duration<double>(Clock::now() - before).count();
+      if (*fastest[twin] < 0 || seconds < *fastest[twin]) *fastest[twin] = seconds;
     }
+  }
+  return timing;
+}
+
+void PrintRevisionComparison(const std::vector<TwinTiming>& timings) {
+  std::printf("\n| notes | vsq3 convert ms | vsq4 convert ms | vsq4 / vsq3 |\n|---:|---:|---:|---:|\n");
+  for (const TwinTiming& t : timings) {
+    if (t.vsq3_seconds <= 0 || t.vsq4_seconds <= 0) {
+      std::printf("| %d | failed | failed | |\n", t.notes);
+      continue;
+    }
+    std::printf("| %d | %.1f | %.1f | %.3f |\n", t.notes, t.vsq3_seconds * 1e3, t.vsq4_seconds * 1e3,
+                t.vsq4_seconds / t.vsq3_seconds);
   }
 }
 

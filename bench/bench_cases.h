@@ -55,7 +55,18 @@ struct SizeResult {
 // Prints one Markdown table row per size and revision, ratios included.
 void PrintSummary(const std::vector<SizeResult>& results);
 
+// The fastest conversion of each twin of one size, in seconds (negative when one failed).
+struct TwinTiming {
+  int notes = 0;
+  double vsq3_seconds = -1;
+  double vsq4_seconds = -1;
+};
+
+// Converts the vsq3 song and its vsq4 twin in turn, rounds times: alternating, so that the noise of a
+// shared machine meets both alike.
+TwinTiming TimeTwins(const SongFiles& vsq3, const SongFiles& vsq4, int rounds);
+
 // Prints, per size, the vsq4 song's conversion time beside its vsq3 twin's.
-void PrintRevisionComparison(const std::vector<SizeResult>& results);
+void PrintRevisionComparison(const std::vector<TwinTiming>& timings);
 
 }  // namespace quorvane::bench

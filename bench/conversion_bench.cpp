@@ -1,10 +1,11 @@
 // The conversion benchmark: generated songs of growing size converted and, side by side, only parsed.
 //
-//   conversion_bench [--quick] [--sizes=N,N,...] [--no-memory] [Google Benchmark flags]
+//   conversion_bench [--quick] [--sizes=N,N,...] [--twin-rounds=N] [--no-memory] [Google Benchmark flags]
 //
 // Every size is generated twice, as a vsq3 song and as its vsq4 twin, and
 // both are measured in the same run; their conversions must write the same
-// bytes. --quick converts two small songs (1 000 and 10 000 notes) once each,
+// bytes; after the timings, the twins convert alternately (--twin-rounds,
+// default 5) for their ratio. --quick converts two small songs (1 000 and 10 000 notes) once each,
 // to check that the benchmark works and to set the Windows build's figure beside.
 // After the timings, each conversion and each parse runs once more in a
 // fresh process of its own, which reports its peak memory and processor
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
   std::vector<int> sizes = {1000, 10000, 100000, 300000};
   bool quick = false;
   bool memory = true;
+  int twin_rounds = 5;
   std::vector<char*> rest = {argv[0]};
   std::string min_time = "--benchmark_min_time=0.01";
   for (int i = 1; i < argc; ++i) {
@@ -106,6 +108,8 @@ int main(int argc, char** argv) {
       quick = true;
     } else if (std::strncmp(argv[i], "--sizes=", 8) == 0) {
       sizes = ParseSizes(argv[i] + 8);
+    } else if (std::strncmp(argv[i], "--twin-rounds=", 14) == 0 && std::atoi(argv[i] + 14) > 0) {
+      twin_rounds = std::atoi(argv[i] + 14);
     } else if (std::strcmp(argv[i], "--no-memory") == 0) {
       memory = false;
     } else {
@@ -114,6 +118,7 @@ int main(int argc, char** argv) {
   }
   if (quick) {
     sizes = {1000, 10000};
+    twin_rounds = 1;
     rest.push_back(min_time.data());
   }
   int rest_count = static_cast<int>(rest.size());
@@ -171,7 +176,13 @@ int main(int argc, char** argv) {
     results.push_back(result);
   }
   PrintSummary(results);
-  PrintRevisionComparison(results);
+  // The twins once more, alternating conversion by conversion: the fairest figure for their ratio.
+  std::vector<TwinTiming> twins;
+  for (std::size_t first = 0; first < songs.size(); first += 2) {
+    twins.push_back(TimeTwins(songs[first], songs[first + 1], twin_rounds));
+    if (twins.back().vsq3_seconds < 0) failed = true;
+  }
+  PrintRevisionComparison(twins);
   std::printf(
       "\n| notes | song | pugixml alone ms | convert / pugixml alone | document load / pugixml alone "
       "|\n|---:|---|---:|---:|---:|\n");

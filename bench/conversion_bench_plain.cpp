@@ -1,13 +1,15 @@
 // The conversion benchmark where Google Benchmark is not at hand (the Windows cross build):
 // the same songs and operations, timed with a steady clock, beside MSXML's own load(path).
 //
-//   conversion_bench [--quick | --wine-table] [--sizes=N,N,...] [--runs=N] [--corpus=DIR,DIR,...]
+//   conversion_bench [--quick | --wine-table] [--sizes=N,N,...] [--runs=N] [--twin-rounds=N]
+//                    [--corpus=DIR,DIR,...]
 //
 // Every size is generated as a vsq3 song and as its vsq4 twin; both convert in
 // the same run and must write the same bytes. Each operation's figure is the
 // fastest of its runs (noise on a shared machine only adds). --quick times the
 // songs of 10 000 notes once; --wine-table those of 10 000 and 30 000 notes.
-// --corpus adds one row per .vsqx file of each folder. Peak memory is measured
+// The twins then convert alternately (--twin-rounds, default 3) for their
+// ratio. --corpus adds one row per .vsqx file of each folder. Peak memory is measured
 // natively only.
 #include <chrono>
 #include <cstdio>
@@ -96,11 +98,13 @@ int main(int argc, char** argv) {
   std::vector<int> sizes = {1000, 10000, 100000, 300000};
   std::vector<std::string> corpus_folders;
   int runs = 1;
+  int twin_rounds = 3;
   double min_seconds = 0.5;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) {
       sizes = {10000};
       min_seconds = 0;
+      twin_rounds = 1;
     } else if (std::strcmp(argv[i], "--wine-table") == 0) {
       sizes = {10000, 30000};
       min_seconds = 0;
@@ -109,12 +113,14 @@ int main(int argc, char** argv) {
       for (const std::string& size : SplitList(argv[i] + 8)) sizes.push_back(std::atoi(size.c_str()));
     } else if (std::strncmp(argv[i], "--runs=", 7) == 0 && std::atoi(argv[i] + 7) > 0) {
       runs = std::atoi(argv[i] + 7);
+    } else if (std::strncmp(argv[i], "--twin-rounds=", 14) == 0 && std::atoi(argv[i] + 14) > 0) {
+      twin_rounds = std::atoi(argv[i] + 14);
     } else if (std::strncmp(argv[i], "--corpus=", 9) == 0) {
       corpus_folders = SplitList(argv[i] + 9);
     } else {
       std::fprintf(stderr,
                    "usage: conversion_bench [--quick | --wine-table] [--sizes=N,N,...] [--runs=N] "
-                   "[--corpus=DIR,DIR,...]\n");
+                   "[--twin-rounds=N] [--corpus=DIR,DIR,...]\n");
       return 2;
     }
   }
@@ -141,7 +147,12 @@ int main(int argc, char** argv) {
     if (songs[songs.size() - 2].convert > 0 && songs.back().convert > 0 && !SameOutput(v3, v4)) failed = true;
   }
   PrintSummary(results);
-  PrintRevisionComparison(results);
+  std::vector<TwinTiming> twins;
+  for (std::size_t first = 0; first + 1 < songs.size(); first += 2) {
+    twins.push_back(TimeTwins(songs[first].song, songs[first + 1].song, twin_rounds));
+    if (twins.back().vsq3_seconds < 0) failed = true;
+  }
+  PrintRevisionComparison(twins);
   PrintLoadTable("song", songs);
 
   std::vector<Timed> corpus;
