@@ -1,7 +1,6 @@
 // The real VOCALOID4 corpus against recorded digests, both settings.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "convert/conversion.h"
@@ -11,7 +10,7 @@
 namespace quorvane {
 namespace {
 
-using testing::CorpusPath;
+using testing::CorpusFile;
 using testing::MakeTempFolder;
 using testing::ReadFileBytes;
 using testing::Sha256Hex;
@@ -84,13 +83,11 @@ std::string Convert(const std::string& input, const ConversionSettings& settings
 }
 
 TEST(Corpus4, RealVsq4DocumentsConvertToTheirRecordedDigests) {
-  const std::string folder = CorpusPath("vsqx4");
-  ASSERT_TRUE(std::filesystem::is_directory(folder))
-      << "the shared vsq4 corpus is missing: expected " << folder;
   const ConversionSettings plain{false, false, 932};
   const ConversionSettings ope_vel{true, true, 932};
   for (const CorpusDigest& entry : kCorpus4) {
-    const std::string input = folder + "/" + entry.file + ".vsqx";
+    std::string input;
+    ASSERT_TRUE(CorpusFile(std::string("vsqx4/") + entry.file + ".vsqx", &input));
     EXPECT_EQ(Sha256Hex(Convert(input, plain)), entry.plain) << entry.file;
     EXPECT_EQ(Sha256Hex(Convert(input, ope_vel)), entry.ope_vel) << entry.file << " with both settings";
   }
