@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/song_generator.h"
+
 namespace quorvane::bench {
 
 // One generated song on disk and the path its conversion writes.
 struct SongFiles {
   int notes = 0;
+  Revision revision = Revision::kVsq3;
   std::size_t bytes = 0;
   std::string input;
   std::string output;
@@ -19,20 +22,27 @@ struct SongFiles {
 std::string MakeBenchFolder();
 void RemoveBenchFolder(const std::string& folder);
 
-// Generates the song of note_count notes and writes it into folder.
-SongFiles PrepareSong(const std::string& folder, int note_count);
+// Generates the song of note_count notes in the given revision and writes it into folder.
+SongFiles PrepareSong(const std::string& folder, int note_count, Revision revision = Revision::kVsq3);
 
 // The whole conversion, file to file; false (with the reason printed) when it failed.
 bool ConvertOnce(const SongFiles& song);
 
-// The floor: only loading the same file into the platform's DOM.
+// The floor: only loading the same file into the platform's DOM, as the conversion loads it.
 bool ParseOnce(const SongFiles& song);
 
 // Runs one of the two above by name ("convert" or "parse").
 bool RunOnce(const std::string& mode, const SongFiles& song);
 
+// True when both songs' last conversions wrote the same bytes (the twins must); says so when not.
+bool SameOutput(const SongFiles& a, const SongFiles& b);
+
+// The .vsqx files of a folder, by name.
+std::vector<std::string> DocumentsIn(const std::string& folder);
+
 struct SizeResult {
   int notes = 0;
+  Revision revision = Revision::kVsq3;
   std::size_t bytes = 0;
   double convert_seconds = 0;         // per conversion
   double parse_seconds = 0;           // per parse
@@ -42,7 +52,21 @@ struct SizeResult {
   double fresh_parse_seconds = -1;    // and of the parsing one
 };
 
-// Prints one Markdown table row per size, ratios included.
+// Prints one Markdown table row per size and revision, ratios included.
 void PrintSummary(const std::vector<SizeResult>& results);
+
+// The fastest conversion of each twin of one size, in seconds (negative when one failed).
+struct TwinTiming {
+  int notes = 0;
+  double vsq3_seconds = -1;
+  double vsq4_seconds = -1;
+};
+
+// Converts the vsq3 song and its vsq4 twin in turn, rounds times: alternating, so that the noise of a
+// shared machine meets both alike.
+TwinTiming TimeTwins(const SongFiles& vsq3, const SongFiles& vsq4, int rounds);
+
+// Prints, per size, the vsq4 song's conversion time beside its vsq3 twin's.
+void PrintRevisionComparison(const std::vector<TwinTiming>& timings);
 
 }  // namespace quorvane::bench

@@ -1,9 +1,12 @@
 // The conversion benchmark: generated songs of growing size converted and, side by side, only parsed.
 //
-//   conversion_bench [--quick] [--sizes=N,N,...] [--no-memory] [Google Benchmark flags]
+//   conversion_bench [--quick] [--sizes=N,N,...] [--twin-rounds=N] [--no-memory] [Google Benchmark flags]
 //
-// --quick converts two small songs (1 000 and 10 000 notes) once each, to check
-// that the benchmark works and to set the Windows build's figure beside.
+// Every size is generated twice, as a vsq3 song and as its vsq4 twin, and
+// both are measured in the same run; their conversions must write the same
+// bytes; after the timings, the twins convert alternately (--twin-rounds,
+// default 5) for their ratio. --quick converts two small songs (1 000 and 10 000 notes) once each,
+// to check that the benchmark works and to set the Windows build's figure beside.
 // After the timings, each conversion and each parse runs once more in a
 // fresh process of its own, which reports its peak memory and processor
 // time (a single run from cold, as the CLI and the plug-in do it), and a
@@ -65,6 +68,11 @@ bool ParseWithPugixmlOnce(const SongFiles& song) {
   return static_cast<bool>(document.load_file(song.input.c_str()));
 }
 
+// The benchmark's name, which is also the key of its time: "convert/vsq4/10000".
+std::string Key(const char* operation, const SongFiles& song) {
+  return std::string(operation) + "/" + RevisionName(song.revision) + "/" + std::to_string(song.notes);
+}
+
 std::vector<int> ParseSizes(const char* list) {
   std::vector<int> sizes;
   for (const char* at = list; *at != '\0';) {
@@ -92,6 +100,7 @@ int main(int argc, char** argv) {
   std::vector<int> sizes = {1000, 10000, 100000, 300000};
   bool quick = false;
   bool memory = true;
+  int twin_rounds = 5;
   std::vector<char*> rest = {argv[0]};
   std::string min_time = "--benchmark_min_time=0.01";
   for (int i = 1; i < argc; ++i) {
@@ -99,6 +108,8 @@ int main(int argc, char** argv) {
       quick = true;
     } else if (std::strncmp(argv[i], "--sizes=", 8) == 0) {
       sizes = ParseSizes(argv[i] + 8);
+    } else if (std::strncmp(argv[i], "--twin-rounds=", 14) == 0 && std::atoi(argv[i] + 14) > 0) {
+      twin_rounds = std::atoi(argv[i] + 14);
     } else if (std::strcmp(argv[i], "--no-memory") == 0) {
       memory = false;
     } else {
@@ -107,6 +118,7 @@ int main(int argc, char** argv) {
   }
   if (quick) {
     sizes = {1000, 10000};
+    twin_rounds = 1;
     rest.push_back(min_time.data());
   }
   int rest_count = static_cast<int>(rest.size());
@@ -115,31 +127,43 @@ int main(int argc, char** argv) {
 
   const std::string folder = MakeBenchFolder();
   std::vector<SongFiles> songs;
-  for (const int notes : sizes) songs.push_back(PrepareSong(folder, notes));
-  // Each size's conversion and parse run next to each other, so the noise of a shared machine hits both
-  // alike.
-  for (const SongFiles& song : songs) {
-    const std::string size = std::to_string(song.notes);
-    benchmark::RegisterBenchmark(("convert/" + size).c_str(), Measure, &song, ConvertOnce)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark(("parse/" + size).c_str(), Measure, &song, ParseOnce)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark(("pugixml/" + size).c_str(), Measure, &song, ParseWithPugixmlOnce)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+  for (const int notes : sizes) {
+    songs.push_back(PrepareSong(folder, notes, Revision::kVsq3));
+    songs.push_back(PrepareSong(folder, notes, Revision::kVsq4));
+  }
+  // Each size's conversions and parses of both twins run next to each other, so the noise of a shared
+  // machine hits them alike.
+  const struct {
+    const char* name;
+    bool (*operation)(const SongFiles&);
+  } operations[] = {{"convert", ConvertOnce}, {"parse", ParseOnce}, {"pugixml", ParseWithPugixmlOnce}};
+  for (std::size_t first = 0; first < songs.size(); first += 2) {
+    for (const auto& operation : operations) {
+      for (std::size_t twin = first; twin < first + 2; ++twin) {
+        const SongFiles& song = songs[twin];
+        benchmark::RegisterBenchmark(Key(operation.name, song).c_str(), Measure, &song, operation.operation)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+      }
+    }
   }
   SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (std::size_t first = 0; first < songs.size(); first += 2) {
+    if (reporter.seconds.count(Key("convert", songs[first])) != 0 &&
+        !SameOutput(songs[first], songs[first + 1])) {
+      failed = true;
+    }
+  }
 
   std::vector<SizeResult> results;
   for (const SongFiles& song : songs) {
     SizeResult result;
     result.notes = song.notes;
+    result.revision = song.revision;
     result.bytes = song.bytes;
-    result.convert_seconds = reporter.seconds["convert/" + std::to_string(song.notes)];
-    result.parse_seconds = reporter.seconds["parse/" + std::to_string(song.notes)];
+    result.convert_seconds = reporter.seconds[Key("convert", song)];
+    result.parse_seconds = reporter.seconds[Key("parse", song)];
     if (memory) {
       const ChildMeasure convert = MeasureChild(argv[0], "convert", song.input, song.output);
       const ChildMeasure parse = MeasureChild(argv[0], "parse", song.input, song.output);
@@ -152,14 +176,23 @@ int main(int argc, char** argv) {
     results.push_back(result);
   }
   PrintSummary(results);
+  // The twins once more, alternating conversion by conversion: the fairest figure for their ratio.
+  std::vector<TwinTiming> twins;
+  for (std::size_t first = 0; first < songs.size(); first += 2) {
+    twins.push_back(TimeTwins(songs[first], songs[first + 1], twin_rounds));
+    if (twins.back().vsq3_seconds < 0) failed = true;
+  }
+  PrintRevisionComparison(twins);
   std::printf(
-      "\n| notes | pugixml alone ms | convert / pugixml alone | document load / pugixml alone "
-      "|\n|---:|---:|---:|---:|\n");
-  for (const SizeResult& r : results) {
-    const double bare = reporter.seconds["pugixml/" + std::to_string(r.notes)];
-    if (bare > 0) {
-      std::printf("| %d | %.1f | %.2f | %.2f |\n", r.notes, bare * 1e3, r.convert_seconds / bare,
-                  r.parse_seconds / bare);
+      "\n| notes | song | pugixml alone ms | convert / pugixml alone | document load / pugixml alone "
+      "|\n|---:|---|---:|---:|---:|\n");
+  for (const SongFiles& song : songs) {
+    const double bare = reporter.seconds[Key("pugixml", song)];
+    const double convert = reporter.seconds[Key("convert", song)];
+    const double parse = reporter.seconds[Key("parse", song)];
+    if (bare > 0 && convert > 0) {
+      std::printf("| %d | %s | %.1f | %.2f | %.2f |\n", song.notes, RevisionName(song.revision), bare * 1e3,
+                  convert / bare, parse / bare);
     }
   }
   RemoveBenchFolder(folder);

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-# Converts every fixture and every real vsq3 document with vsqx2vsq and with
+# Converts every fixture and every real document (vsq3 and vsq4) with vsqx2vsq and with
 # the independent reference_convert.py, with the settings off and on, and
 # checks that both write the same bytes and that mido reads the result as the
 # VSQ layout (check_smf.py --strict). Outputs go to a temporary folder.
@@ -18,10 +18,13 @@ VARIANTS = [("plain", []), ("ope-vel", ["--import-ope", "--import-vel"])]
 def inputs(source_dir, shared_dir):
     found = [os.path.join(source_dir, "examples", "demo.vsqx")]
     found += sorted(glob.glob(os.path.join(source_dir, "tests", "fixtures", "*.vsqx")))
-    corpus = sorted(glob.glob(os.path.join(shared_dir, "corpus", "real", "vsqx", "*.vsqx")))
-    if not corpus:
-        sys.exit("no corpus documents under " + shared_dir)
-    return found + corpus
+    for revision in ("vsqx", "vsqx4"):
+        folder = os.path.join(shared_dir, "corpus", "real", revision)
+        corpus = sorted(glob.glob(os.path.join(folder, "*.vsqx")))
+        if not corpus:
+            sys.exit("no corpus documents in " + folder)
+        found += corpus
+    return found
 
 
 def main():
@@ -31,7 +34,7 @@ def main():
     checked = 0
     with tempfile.TemporaryDirectory() as out:
         for document in inputs(source_dir, shared_dir):
-            name = os.path.splitext(os.path.basename(document))[0]
+            name = os.path.basename(os.path.dirname(document)) + "-" + os.path.splitext(os.path.basename(document))[0]
             for label, flags in VARIANTS:
                 ours = os.path.join(out, f"{name}.{label}.vsq")
                 theirs = os.path.join(out, f"{name}.{label}.ref.vsq")

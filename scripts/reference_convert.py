@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-# Reference converter from .vsqx (VOCALOID3, root vsq3) to .vsq, written apart
-# from the C++ converter so that the two can be compared byte for byte on real
-# files. Standard library only; slow and plain on purpose.
+# Reference converter from .vsqx (VOCALOID3, root vsq3, or VOCALOID4, root
+# vsq4) to .vsq, written apart from the C++ converter so that the two can be
+# compared byte for byte on real files. Standard library only; slow and plain
+# on purpose.
 #
 #   reference_convert.py [--import-ope] [--import-vel] [--codepage 932] IN.vsqx OUT.vsq
 #
@@ -207,6 +208,55 @@ def first_attribute_text(element):
 
 
 # --------------------------------------------------------------------------
+# Element names of the two revisions: the same tree, other names. The root
+# element decides which table a document is read with.
+
+VSQ3_NAMES = {
+    "root": "vsq3",
+    "master": "masterTrack", "pre_measure": "preMeasure", "resolution": "resolution",
+    "tempo": "tempo", "tempo_tick": "posTick", "tempo_bpm": "bpm",
+    "time_sig": "timeSig", "sig_measure": "posMes", "sig_nume": "nume", "sig_denomi": "denomi",
+    "voice_table": "vVoiceTable", "voice": "vVoice",
+    "voice_bs": "vBS", "voice_pc": "vPC", "voice_name": "vVoiceName",
+    "track": "vsTrack", "track_name": "trackName",
+    "part": "musicalPart", "part_tick": "posTick", "play_time": "playTime",
+    "singer": "singer", "singer_tick": "posTick", "singer_bs": "vBS", "singer_pc": "vPC",
+    "controllers": ("mCtrl", "sCtrl"), "ctrl_tick": "posTick", "ctrl_value": "attr",
+    "note": "note", "note_tick": "posTick", "note_dur": "durTick", "note_num": "noteNum",
+    "velocity": "velocity", "lyric": "lyric", "phonemes": "phnms",
+    "note_style": "noteStyle", "style_entry": "attr",
+    "vib_curve": "seqAttr", "vib_point": "elem", "vib_pos": "posNrm", "vib_value": "elv",
+    "controller_ids": {},
+}
+
+VSQ4_NAMES = {
+    "root": "vsq4",
+    "master": "masterTrack", "pre_measure": "preMeasure", "resolution": "resolution",
+    "tempo": "tempo", "tempo_tick": "t", "tempo_bpm": "v",
+    "time_sig": "timeSig", "sig_measure": "m", "sig_nume": "nu", "sig_denomi": "de",
+    "voice_table": "vVoiceTable", "voice": "vVoice",
+    "voice_bs": "bs", "voice_pc": "pc", "voice_name": "name",
+    "track": "vsTrack", "track_name": "name",
+    "part": "vsPart", "part_tick": "t", "play_time": "playTime",
+    "singer": "singer", "singer_tick": "t", "singer_bs": "bs", "singer_pc": "pc",
+    # One list of points in document order; vsq4 has no second kind.
+    "controllers": ("cc",), "ctrl_tick": "t", "ctrl_value": "v",
+    "note": "note", "note_tick": "t", "note_dur": "dur", "note_num": "n",
+    "velocity": "v", "lyric": "y", "phonemes": "p",
+    "note_style": "nStyle", "style_entry": "v",
+    "vib_curve": "seq", "vib_point": "cc", "vib_pos": "p", "vib_value": "v",
+    # Single letters become the vsq3 ids before they reach the curve table;
+    # any other id (X, W, ...) is kept as written.
+    "controller_ids": {
+        "D": "DYN", "P": "PIT", "S": "PBS", "B": "BRE",
+        "R": "BRI", "C": "CLE", "G": "GEN", "T": "POR",
+    },
+}
+
+REVISIONS = (VSQ3_NAMES, VSQ4_NAMES)
+
+
+# --------------------------------------------------------------------------
 # Metatext stream
 
 
@@ -335,9 +385,10 @@ NOTE_STYLE_IDS = ("accent", "bendDep", "bendLen", "decay", "fallPort", "risePort
 
 
 class TrackContext:
-    def __init__(self, enc, settings):
+    def __init__(self, enc, settings, names):
         self.enc = enc
         self.settings = settings
+        self.names = names
         self.stream = MetatextStream()
         self.next_event = 0
         self.next_handle = 0
@@ -363,8 +414,9 @@ def write_initial_singer_event(ctx):
 
 
 def write_part_singer_event(ctx, part):
-    singer = require_child(part, "singer")
-    tick = i32(ctx.part_start + read_child_integer(singer, "posTick", ctx.enc))
+    n = ctx.names
+    singer = require_child(part, n["singer"])
+    tick = i32(ctx.part_start + read_child_integer(singer, n["singer_tick"], ctx.enc))
     number = ctx.next_event
     ctx.stream.printf(b"[ID#%04d]\nType=Singer\nIconHandle=h#%04d\n", number, ctx.next_handle)
     ctx.next_handle += 1
@@ -384,9 +436,10 @@ def write_initial_singer_handle(ctx, voices):
 
 
 def write_part_singer_handle(ctx, part, voices):
-    singer = require_child(part, "singer")
-    vbs = read_child_integer(singer, "vBS", ctx.enc)
-    vpc = read_child_integer(singer, "vPC", ctx.enc)
+    n = ctx.names
+    singer = require_child(part, n["singer"])
+    vbs = read_child_integer(singer, n["singer_bs"], ctx.enc)
+    vpc = read_child_integer(singer, n["singer_pc"], ctx.enc)
     index, name = voices.get(i32(vbs * 256 + vpc), (0, ""))  # unknown voice: index 0, empty IDS
     ctx.stream.printf(
         b"[h#%04d]\nIconID=$%08x\nIDS=%s\nOriginal=0\nCaption=\nLength=1\nLanguage=%d\nProgram=%d\n",
@@ -399,12 +452,14 @@ def write_part_singer_handle(ctx, part, voices):
 
 
 def read_controller_points(ctx, part):
-    for kind in ("mCtrl", "sCtrl"):
+    n = ctx.names
+    for kind in n["controllers"]:
         for element in child_elements(part, kind):
-            tick = i32(ctx.part_start + read_child_integer(element, "posTick", ctx.enc))
-            attr = require_child(element, "attr")
+            tick = i32(ctx.part_start + read_child_integer(element, n["ctrl_tick"], ctx.enc))
+            attr = require_child(element, n["ctrl_value"])
             cid = first_attribute_text(attr)
-            value = read_child_integer(element, "attr", ctx.enc)
+            cid = n["controller_ids"].get(cid, cid)
+            value = read_child_integer(element, n["ctrl_value"], ctx.enc)
             ctx.add_curve_point(cid, tick, value)
 
 
@@ -422,35 +477,35 @@ def write_curves(ctx):
 # Notes --------------------------------------------------------------------
 
 
-def read_vibrato_delay(style, dur, enc):
+def read_vibrato_delay(style, dur, enc, n):
     """The delay in ticks, or None when the note has no vibrato."""
-    seq_attrs = child_elements(style, "seqAttr")
+    seq_attrs = child_elements(style, n["vib_curve"])
     if not seq_attrs:
         return None
-    elems = child_elements(seq_attrs[0], "elem")
+    elems = child_elements(seq_attrs[0], n["vib_point"])
     if not elems:
         return None
-    if select_single(elems[0], "posNrm") is None:
+    if select_single(elems[0], n["vib_pos"]) is None:
         return None
-    pos = read_child_integer(elems[0], "posNrm", enc)
+    pos = read_child_integer(elems[0], n["vib_pos"], enc)
     delay = div_trunc(pos * dur + 32767, 65536)  # exact, 64-bit
     return delay if delay >= 0 else None
 
 
 def write_note_event(ctx, note, note_key):
-    enc = ctx.enc
-    tick = i32(ctx.part_start + read_child_integer(note, "posTick", enc))
-    dur = read_child_integer(note, "durTick", enc)
-    note_num = read_child_integer(note, "noteNum", enc)
-    dynamics = read_child_integer(note, "velocity", enc) if ctx.settings.import_vel else 64
+    enc, n = ctx.enc, ctx.names
+    tick = i32(ctx.part_start + read_child_integer(note, n["note_tick"], enc))
+    dur = read_child_integer(note, n["note_dur"], enc)
+    note_num = read_child_integer(note, n["note_num"], enc)
+    dynamics = read_child_integer(note, n["velocity"], enc) if ctx.settings.import_vel else 64
     number = ctx.next_event
     ctx.stream.printf(b"[ID#%04d]\nType=Anote\nLength=%d\nNote#=%d\nDynamics=%d\n", number, dur, note_num, dynamics)
 
     delay = None
-    style = select_single(note, "noteStyle")
+    style = select_single(note, n["note_style"])
     if style is not None:
         values = dict.fromkeys(NOTE_STYLE_IDS, 0)
-        for attr in child_elements(style, "attr"):
+        for attr in child_elements(style, n["style_entry"]):
             aid = get_attribute(attr, "id")
             value = parse_integer(enc.encode(node_text(attr)))
             if aid == "opening":
@@ -464,7 +519,7 @@ def write_note_event(ctx, note, note_key):
             values["bendDep"], values["bendLen"], port, values["decay"], values["accent"],
         )
         if values["vibType"] > 0:
-            delay = read_vibrato_delay(style, dur, enc)
+            delay = read_vibrato_delay(style, dur, enc, n)
             if delay is not None and values["vibType"] > 16:
                 raise ConversionError("vibrato type %d above 16" % values["vibType"])
 
@@ -483,8 +538,8 @@ def write_note_event(ctx, note, note_key):
 
 def write_lyric_handle(ctx, note, carried):
     """Writes one lyric handle; returns the new carried phoneme."""
-    lyric = read_child_text(note, "lyric")
-    phonemes = read_child_text(note, "phnms")
+    lyric = read_child_text(note, ctx.names["lyric"])
+    phonemes = read_child_text(note, ctx.names["phonemes"])
     if phonemes == "-":
         phonemes = carried
     else:
@@ -504,12 +559,12 @@ def write_lyric_handle(ctx, note, carried):
 
 
 def write_vibrato_handle(ctx, note):
-    enc = ctx.enc
-    style = require_child(note, "noteStyle")
-    dur = read_child_integer(note, "durTick", enc)
+    enc, n = ctx.enc, ctx.names
+    style = require_child(note, n["note_style"])
+    dur = read_child_integer(note, n["note_dur"], enc)
     length = 0
     vib_type = 0
-    for attr in child_elements(style, "attr"):
+    for attr in child_elements(style, n["style_entry"]):
         aid = get_attribute(attr, "id")
         value = parse_integer(enc.encode(node_text(attr)))
         if aid == "vibLen":
@@ -517,13 +572,13 @@ def write_vibrato_handle(ctx, note):
         elif aid == "vibType":
             vib_type = value
     curves = {"vibDep": {}, "vibRate": {}}
-    for seq in child_elements(style, "seqAttr"):
+    for seq in child_elements(style, n["vib_curve"]):
         curve = curves.get(get_attribute(seq, "id"))
         if curve is None:
             continue
-        for elem in child_elements(seq, "elem"):
-            pos = read_child_integer(elem, "posNrm", enc)
-            curve[pos] = read_child_integer(elem, "elv", enc)
+        for elem in child_elements(seq, n["vib_point"]):
+            pos = read_child_integer(elem, n["vib_pos"], enc)
+            curve[pos] = read_child_integer(elem, n["vib_value"], enc)
     depth, rate = curves["vibDep"], curves["vibRate"]
     if not depth or not rate:
         raise ConversionError("a vibrato without %s points" % ("depth" if not depth else "rate"))
@@ -553,11 +608,11 @@ def write_event_list(ctx):
         ctx.stream.printf(b"%d=%s\n", tick, b",".join(refs))
 
 
-def convert_track(track, voices, pre_measure, enc, settings):
+def convert_track(track, voices, pre_measure, enc, settings, names):
     """Returns the track chunk bytes."""
-    ctx = TrackContext(enc, settings)
-    name = enc.encode(read_child_text(track, "trackName"))[:31]
-    parts = child_elements(track, "musicalPart")
+    ctx = TrackContext(enc, settings, names)
+    name = enc.encode(read_child_text(track, names["track_name"]))[:31]
+    parts = child_elements(track, names["part"])
     r, g, b = COLOURS[COLOUR_INDEX % 16]
     ctx.stream.printf(b"[Common]\nVersion=DSB301\nName=%s\nColor=%d,%d,%d\nDynamicsMode=1\nPlayMode=1\n", name, r, g, b)
     ctx.stream.printf(b"[Master]\nPreMeasure=%d\n", pre_measure)
@@ -566,15 +621,15 @@ def convert_track(track, voices, pre_measure, enc, settings):
     ctx.end_tick, ctx.next_event, ctx.next_handle = 0, 1, 1
 
     for p, part in enumerate(parts):
-        ctx.part_start = read_child_integer(part, "posTick", enc)
-        play_time = read_child_integer(part, "playTime", enc)
+        ctx.part_start = read_child_integer(part, names["part_tick"], enc)
+        play_time = read_child_integer(part, names["play_time"], enc)
         end = i32(ctx.part_start + play_time)
         if end > ctx.end_tick:
             ctx.end_tick = end
         write_part_singer_event(ctx, part)
         read_controller_points(ctx, part)
-        for n, note in enumerate(child_elements(part, "note")):
-            write_note_event(ctx, note, (p, n))
+        for k, note in enumerate(child_elements(part, names["note"])):
+            write_note_event(ctx, note, (p, k))
 
     ctx.add_event(ctx.end_tick, -1)
     write_event_list(ctx)
@@ -584,9 +639,9 @@ def convert_track(track, voices, pre_measure, enc, settings):
     for p, part in enumerate(parts):
         write_part_singer_handle(ctx, part, voices)
         carried = ""
-        for n, note in enumerate(child_elements(part, "note")):
+        for k, note in enumerate(child_elements(part, names["note"])):
             carried = write_lyric_handle(ctx, note, carried)
-            if (p, n) in ctx.vibrato_notes:
+            if (p, k) in ctx.vibrato_notes:
                 write_vibrato_handle(ctx, note)
 
     write_curves(ctx)
@@ -598,11 +653,11 @@ def convert_track(track, voices, pre_measure, enc, settings):
 # Sequence -----------------------------------------------------------------
 
 
-def read_master_events(master, enc):
+def read_master_events(master, enc, n):
     events = {}
-    for tempo in child_elements(master, "tempo"):
-        tick = read_child_integer(tempo, "posTick", enc)
-        bpm = read_child_integer(tempo, "bpm", enc)
+    for tempo in child_elements(master, n["tempo"]):
+        tick = read_child_integer(tempo, n["tempo_tick"], enc)
+        bpm = read_child_integer(tempo, n["tempo_bpm"], enc)
         if bpm <= 0:
             raise ConversionError("tempo bpm %d is not positive" % bpm)
         us = int(6000000000 / bpm + 0.5)
@@ -610,12 +665,12 @@ def read_master_events(master, enc):
             raise ConversionError("tempo of %d us per quarter does not fit 3 bytes" % us)
         events.setdefault(tick, []).append(("tempo", us))
     num, den, measure, tick = 4, 4, 0, 0
-    for sig in child_elements(master, "timeSig"):
-        pos_mes = read_child_integer(sig, "posMes", enc)
+    for sig in child_elements(master, n["time_sig"]):
+        pos_mes = read_child_integer(sig, n["sig_measure"], enc)
         tick = i32(tick + div_trunc(i32(i32(i32(pos_mes - measure) * num) * 1920), den))
         measure = pos_mes
-        nume = read_child_integer(sig, "nume", enc)
-        denomi = read_child_integer(sig, "denomi", enc)
+        nume = read_child_integer(sig, n["sig_nume"], enc)
+        denomi = read_child_integer(sig, n["sig_denomi"], enc)
         if not 0 <= nume <= 255:
             raise ConversionError("time signature numerator %d outside 0..255" % nume)
         if denomi <= 0:
@@ -625,30 +680,39 @@ def read_master_events(master, enc):
     return events
 
 
-def read_voice_table(root, enc):
+def read_voice_table(root, enc, n):
     voices = {}
-    table = require_child(root, "vVoiceTable")
-    for index, voice in enumerate(child_elements(table, "vVoice")):
-        vbs = read_child_integer(voice, "vBS", enc)
-        vpc = read_child_integer(voice, "vPC", enc)
-        name = read_child_text(voice, "vVoiceName")
+    table = require_child(root, n["voice_table"])
+    for index, voice in enumerate(child_elements(table, n["voice"])):
+        vbs = read_child_integer(voice, n["voice_bs"], enc)
+        vpc = read_child_integer(voice, n["voice_pc"], enc)
+        name = read_child_text(voice, n["voice_name"])
         voices[i32(vbs * 256 + vpc)] = (index, name)
     return voices
 
 
+def document_revision(doc):
+    """The names table and root element of the document's revision."""
+    for names in REVISIONS:
+        root = select_single(doc, names["root"])
+        if root is not None:
+            return names, root
+    raise ConversionError("missing root element %s" % " or ".join("<%s>" % n["root"] for n in REVISIONS))
+
+
 def convert_document(doc, enc, settings):
-    root = require_child(doc, "vsq3")
-    master = require_child(root, "masterTrack")
-    tracks = child_elements(root, "vsTrack")
+    names, root = document_revision(doc)
+    master = require_child(root, names["master"])
+    tracks = child_elements(root, names["track"])
     if len(tracks) > 254:
         raise ConversionError("%d tracks; at most 254 fit the header" % len(tracks))
-    pre_measure = read_child_integer(master, "preMeasure", enc)
-    resolution = read_child_integer(master, "resolution", enc)
+    pre_measure = read_child_integer(master, names["pre_measure"], enc)
+    resolution = read_child_integer(master, names["resolution"], enc)
     out = bytearray(header_chunk(len(tracks), resolution))
-    voices = read_voice_table(root, enc)
-    out += master_track_chunk(read_master_events(master, enc))
+    voices = read_voice_table(root, enc, names)
+    out += master_track_chunk(read_master_events(master, enc, names))
     for track in tracks:
-        out += convert_track(track, voices, pre_measure, enc, settings)
+        out += convert_track(track, voices, pre_measure, enc, settings, names)
     return bytes(out)
 
 

@@ -1,20 +1,47 @@
 #!/bin/bash
 # The conversion benchmark: natively with pugixml and, cross-built, over MSXML
-# under Wine. --quick converts small songs once to check that it works and
-# reports the Windows/native ratio; it asserts no timing.
-#   run_bench.sh [--quick | Google Benchmark flags...]
+# under Wine. Every size is measured as a vsq3 song and as its vsq4 twin in
+# the same run. Figures are reported side by side, never asserted.
+#   run_bench.sh [Google Benchmark flags...]   native, all sizes (or --sizes=N,N)
+#   run_bench.sh --quick                       small songs once, natively and under Wine
+#   run_bench.sh --wine-table [--runs=N]       under Wine: 10 000 and 30 000 notes against
+#                                              MSXML's own load(path), and every real corpus file
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs="$(nproc)"
-cmake --preset release -B build/bench -DQUORVANE_BUILD_BENCH=ON -DQUORVANE_BUILD_TESTS=OFF >/dev/null
-cmake --build build/bench -j "$jobs" --target conversion_bench
-if [ "${1:-}" != "--quick" ]; then
+jobs=2  # the machine is shared
+build_native() {
+  cmake --preset release -B build/bench -DQUORVANE_BUILD_BENCH=ON -DQUORVANE_BUILD_TESTS=OFF >/dev/null
+  cmake --build build/bench -j "$jobs" --target conversion_bench
+}
+build_windows() {
+  cmake --preset windows -B build/winbench -DQUORVANE_BUILD_BENCH=ON -DQUORVANE_BUILD_TESTS=OFF >/dev/null
+  cmake --build build/winbench -j "$jobs" --target conversion_bench
+}
+
+case "${1:-}" in
+--wine-table)
+  shift
+  build_windows
+  corpus="$(cd ../shared/corpus/real 2>/dev/null && pwd)" || { echo "$0: no ../shared/corpus/real" >&2; exit 2; }
+  # Wine's Z: drive is the Unix root.
+  windows_corpus="Z:$(printf '%s' "$corpus" | tr / '\\')"
+  scripts/wine_run.sh build/winbench/bench/conversion_bench.exe --wine-table \
+    "--corpus=${windows_corpus}\\vsqx,${windows_corpus}\\vsqx4" "$@" 2>&1 | tr -d '\r' |
+    tee build/winbench/wine-table.txt
+  ;;
+--quick)
+  build_native
+  build/bench/bench/conversion_bench --quick | tee build/bench/quick.txt
+  build_windows
+  scripts/wine_run.sh build/winbench/bench/conversion_bench.exe --quick 2>/dev/null | tr -d '\r' |
+    tee build/winbench/quick.txt
+  # The summary's columns: notes, song, input MB, convert ms, ...
+  native_ms=$(awk -F'|' '$2+0 == 10000 && $3 ~ /vsq3/ {print $5+0}' build/bench/quick.txt)
+  windows_ms=$(awk -F'|' '$2+0 == 10000 && $3 ~ /vsq3/ {print $5+0}' build/winbench/quick.txt)
+  awk -v w="$windows_ms" -v n="$native_ms" 'BEGIN { if (n > 0) printf "10 000 notes: Windows build (MSXML under Wine) %.0f ms, native %.0f ms, %.1f times (reported, not asserted)\n", w, n, w / n }'
+  ;;
+*)
+  build_native
   exec build/bench/bench/conversion_bench "$@"
-fi
-build/bench/bench/conversion_bench --quick | tee build/bench/quick.txt
-cmake --preset windows -B build/winbench -DQUORVANE_BUILD_BENCH=ON -DQUORVANE_BUILD_TESTS=OFF >/dev/null
-cmake --build build/winbench -j "$jobs" --target conversion_bench
-scripts/wine_run.sh build/winbench/bench/conversion_bench.exe --quick 2>/dev/null | tr -d '\r' | tee build/winbench/quick.txt
-native_ms=$(awk -F'|' '$2+0 == 10000 {print $4+0}' build/bench/quick.txt)
-windows_ms=$(awk -F'|' '$2+0 == 10000 {print $4+0}' build/winbench/quick.txt)
-awk -v w="$windows_ms" -v n="$native_ms" 'BEGIN { if (n > 0) printf "10 000 notes: Windows build (MSXML under Wine) %.0f ms, native %.0f ms, %.1f times (reported, not asserted)\n", w, n, w / n }'
+  ;;
+esac
