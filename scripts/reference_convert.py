@@ -80,6 +80,23 @@ class TextEncoder:
         if codepage == 932 and not python_codec_only:
             self.overrides = _glibc_cp932_overrides()
 
+    def encode_line(self, text):
+        """Text that stands inside one metatext line: CR and LF become blanks."""
+        return self.encode(text.replace("\r", " ").replace("\n", " "))
+
+    def encode_cut(self, text, limit):
+        """encode_line, cut to at most limit bytes between characters."""
+        whole = self.encode_line(text)
+        if len(whole) <= limit:
+            return whole
+        out = b""
+        for ch in text:
+            piece = self.encode_line(ch)
+            if len(out) + len(piece) > limit:
+                break
+            out += piece
+        return out
+
     def encode(self, text):
         if not self.overrides:
             return text.encode(self.codec, "replace")
@@ -428,7 +445,7 @@ def write_initial_singer_handle(ctx, voices):
     if not voices:
         raise ConversionError("the voice table is empty")
     key = min(voices)
-    name = ctx.enc.encode(voices[key][1])
+    name = ctx.enc.encode_line(voices[key][1])
     ctx.stream.printf(
         b"[h#%04d]\nIconID=$07010000\nIDS=%s\nOriginal=0\nCaption=\nLength=1\nLanguage=%d\nProgram=%d\n",
         0, name, (key >> 8) & 0xFF, key & 0xFF,
@@ -443,7 +460,7 @@ def write_part_singer_handle(ctx, part, voices):
     index, name = voices.get(i32(vbs * 256 + vpc), (0, ""))  # unknown voice: index 0, empty IDS
     ctx.stream.printf(
         b"[h#%04d]\nIconID=$%08x\nIDS=%s\nOriginal=0\nCaption=\nLength=1\nLanguage=%d\nProgram=%d\n",
-        ctx.next_handle, (117506048 + index) & 0xFFFFFFFF, ctx.enc.encode(name), vbs, vpc,
+        ctx.next_handle, (117506048 + index) & 0xFFFFFFFF, ctx.enc.encode_line(name), vbs, vpc,
     )
     ctx.next_handle += 1
 
@@ -544,8 +561,8 @@ def write_lyric_handle(ctx, note, carried):
         phonemes = carried
     else:
         carried = cut_utf16(phonemes.rsplit(" ", 1)[-1], 63)
-    raw_phonemes = ctx.enc.encode(phonemes)
-    ctx.stream.printf(b'[h#%04d]\nL0="%s","%s",1.000000', ctx.next_handle, ctx.enc.encode(lyric), raw_phonemes)
+    raw_phonemes = ctx.enc.encode_line(phonemes)
+    ctx.stream.printf(b'[h#%04d]\nL0="%s","%s",1.000000', ctx.next_handle, ctx.enc.encode_line(lyric), raw_phonemes)
     ctx.next_handle += 1
     consonants = {c.encode("ascii") for c in CONSONANTS}
     for token in raw_phonemes.split(b" "):
@@ -611,7 +628,7 @@ def write_event_list(ctx):
 def convert_track(track, voices, pre_measure, enc, settings, names):
     """Returns the track chunk bytes."""
     ctx = TrackContext(enc, settings, names)
-    name = enc.encode(read_child_text(track, names["track_name"]))[:31]
+    name = enc.encode_cut(read_child_text(track, names["track_name"]), 31)
     parts = child_elements(track, names["part"])
     r, g, b = COLOURS[COLOUR_INDEX % 16]
     ctx.stream.printf(b"[Common]\nVersion=DSB301\nName=%s\nColor=%d,%d,%d\nDynamicsMode=1\nPlayMode=1\n", name, r, g, b)

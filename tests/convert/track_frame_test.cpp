@@ -13,6 +13,7 @@ using ::testing::HasSubstr;
 
 using testing::ConvertText;
 using testing::DocumentParts;
+using testing::Lines;
 using testing::MakeDocument;
 using testing::MakeNote;
 using testing::MakePart;
@@ -175,6 +176,28 @@ TEST(Singers, EmptyVoiceTableFailsOnlyWhenATrackNeedsIt) {
   parts.tracks = MakeTrack("");
   EXPECT_FALSE(ConvertText(MakeDocument(parts), &vsq, {}, &reason));
   EXPECT_EQ(reason, "<vVoiceTable> holds no vVoice, so the track has no initial singer of vsTrack 1");
+}
+
+// Line breaks in the document's text must not end a metatext line: a name,
+// a voice, a lyric or phonemes that hold CR or LF would add sections and keys.
+TEST(TrackFrame, LineBreaksInDocumentTextBecomeBlanks) {
+  DocumentParts parts;
+  parts.voices = "<vVoice><vBS>0</vBS><vPC>0</vPC><vVoiceName>V&#13;\n[Voice]</vVoiceName></vVoice>";
+  parts.tracks =
+      MakeTrack(MakePart(0, 480, MakeNote(0, 480, 60, "a\n[Injected]\nDynamicsMode=0", "a\tk\rs")),
+                "T\r\n[Track]");
+  std::string vsq;
+  std::string reason;
+  ASSERT_TRUE(ConvertText(MakeDocument(parts), &vsq, {}, &reason)) << reason;
+  const std::string metatext = TrackMetatexts(vsq)[0];
+  EXPECT_THAT(metatext, HasSubstr("Name=T [Track]\nColor="));
+  EXPECT_THAT(metatext, HasSubstr("IDS=V  [Voice]\n"));
+  EXPECT_THAT(metatext, HasSubstr("L0=\"a [Injected] DynamicsMode=0\",\"a\tk s\",1.000000,0,64,0\n"));
+  for (const std::string& line : Lines(metatext)) {
+    EXPECT_NE(line.rfind("[Injected]", 0), 0u) << line;
+    EXPECT_NE(line.rfind("[Track]", 0), 0u) << line;
+    EXPECT_NE(line.rfind("[Voice]", 0), 0u) << line;
+  }
 }
 
 }  // namespace
