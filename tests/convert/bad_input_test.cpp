@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "complete_song.h"
 #include "support/test_support.h"
 
 namespace quorvane {
@@ -24,27 +25,7 @@ using testing::MakeTrack;
 using testing::ReadFileBytes;
 using testing::TrackMetatexts;
 
-// A document holding every element the conversion requires, each value unique
-// where a case must find it: a tempo, a time signature, a voice, a track with
-// one part, its singer, an mCtrl and an sCtrl point, and one vibrato note.
-const char kComplete[] = R"(<?xml version="1.0" encoding="UTF-8"?>
-<vsq3 xmlns="http://example.com/vsq3/">
-<vVoiceTable><vVoice><vBS>0</vBS><vPC>0</vPC><vVoiceName>V0</vVoiceName></vVoice></vVoiceTable>
-<masterTrack><preMeasure>1</preMeasure><resolution>480</resolution>
-<timeSig><posMes>0</posMes><nume>4</nume><denomi>4</denomi></timeSig>
-<tempo><posTick>0</posTick><bpm>12000</bpm></tempo></masterTrack>
-<vsTrack><trackName>T</trackName>
-<musicalPart><posTick>1920</posTick><playTime>3840</playTime>
-<singer><posTick>1</posTick><vBS>0</vBS><vPC>0</vPC></singer>
-<mCtrl><posTick>2</posTick><attr id="DYN">64</attr></mCtrl>
-<sCtrl><posTick>3</posTick><attr id="POR">60</attr></sCtrl>
-<note><posTick>4</posTick><durTick>480</durTick><noteNum>60</noteNum><velocity>90</velocity><lyric>a</lyric><phnms>a</phnms>
-<noteStyle><attr id="accent">50</attr><attr id="vibLen">50</attr><attr id="vibType">1</attr>
-<seqAttr id="vibDep"><elem><posNrm>0</posNrm><elv>64</elv></elem><elem><posNrm>32768</posNrm><elv>80</elv></elem></seqAttr>
-<seqAttr id="vibRate"><elem><posNrm>0</posNrm><elv>50</elv></elem></seqAttr></noteStyle></note>
-</musicalPart></vsTrack>
-</vsq3>
-)";
+const char* const kComplete = testing::kCompleteSong3;
 
 // The complete document with one piece replaced; the piece must occur once.
 std::string Without(const std::string& piece, const std::string& replacement = "") {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "complete_song.h"
 #include "support/test_support.h"
 
 namespace quorvane {
@@ -12,49 +13,9 @@ namespace {
 
 using testing::ConvertText;
 using ::testing::HasSubstr;
+using testing::kCompleteSong3;
+using testing::kCompleteSong4;
 using testing::TrackMetatexts;
-
-// The same song in both revisions, element for element: a tempo, a time
-// signature, a voice, a track with one part, its singer, two controller
-// points and one note with a vibrato.
-const char kComplete3[] = R"(<?xml version="1.0" encoding="UTF-8"?>
-<vsq3 xmlns="http://example.com/vsq3/">
-<vVoiceTable><vVoice><vBS>0</vBS><vPC>0</vPC><vVoiceName>V0</vVoiceName></vVoice></vVoiceTable>
-<masterTrack><preMeasure>1</preMeasure><resolution>480</resolution>
-<timeSig><posMes>0</posMes><nume>4</nume><denomi>4</denomi></timeSig>
-<tempo><posTick>0</posTick><bpm>12000</bpm></tempo></masterTrack>
-<vsTrack><trackName>T</trackName>
-<musicalPart><posTick>1920</posTick><playTime>3840</playTime>
-<singer><posTick>1</posTick><vBS>0</vBS><vPC>0</vPC></singer>
-<mCtrl><posTick>2</posTick><attr id="DYN">64</attr></mCtrl>
-<sCtrl><posTick>3</posTick><attr id="POR">60</attr></sCtrl>
-<note><posTick>4</posTick><durTick>480</durTick><noteNum>60</noteNum><velocity>90</velocity><lyric>a</lyric><phnms>a</phnms>
-<noteStyle><attr id="accent">50</attr><attr id="opening">127</attr><attr id="vibLen">50</attr><attr id="vibType">1</attr>
-<seqAttr id="vibDep"><elem><posNrm>0</posNrm><elv>64</elv></elem><elem><posNrm>32768</posNrm><elv>80</elv></elem></seqAttr>
-<seqAttr id="vibRate"><elem><posNrm>0</posNrm><elv>50</elv></elem></seqAttr></noteStyle></note>
-</musicalPart></vsTrack>
-</vsq3>
-)";
-
-const char kComplete4[] = R"(<?xml version="1.0" encoding="UTF-8"?>
-<vsq4 xmlns="http://example.com/vsq4/">
-<vVoiceTable><vVoice><bs>0</bs><pc>0</pc><id>BCNFCY43LB2LZCD4</id><name>V0</name><vPrm2/><id2/></vVoice></vVoiceTable>
-<masterTrack><preMeasure>1</preMeasure><resolution>480</resolution>
-<timeSig><m>0</m><nu>4</nu><de>4</de></timeSig>
-<tempo><t>0</t><v>12000</v></tempo></masterTrack>
-<vsTrack><tNo>0</tNo><name>T</name>
-<vsPart><t>1920</t><playTime>3840</playTime><plane>0</plane>
-<singer><t>1</t><bs>0</bs><pc>0</pc></singer>
-<cc><t>2</t><v id="D">64</v></cc>
-<cc><t>3</t><v id="T">60</v></cc>
-<note><t>4</t><dur>480</dur><n>60</n><v>90</v><y>a</y><p>a</p>
-<nStyle><v id="accent">50</v><v id="opening">127</v><v id="vibLen">50</v><v id="vibType">1</v>
-<seq id="vibDep"><cc><p>0</p><v>64</v></cc><cc><p>32768</p><v>80</v></cc></seq>
-<seq id="vibRate"><cc><p>0</p><v>50</v></cc></seq></nStyle></note>
-</vsPart></vsTrack>
-<monoTrack/><stTrack/>
-</vsq4>
-)";
 
 // The document with one piece replaced; the piece must occur once.
 std::string Replaced(const std::string& document, const std::string& piece,
@@ -79,9 +40,9 @@ TEST(Vocabulary, TheRenamedSongConvertsToTheSameBytes) {
   both.import_ope = true;
   both.import_vel = true;
   for (const ConversionSettings& settings : {ConversionSettings{}, both}) {
-    const std::string vsq3 = Convert(kComplete3, settings);
+    const std::string vsq3 = Convert(kCompleteSong3, settings);
     ASSERT_FALSE(vsq3.empty());
-    EXPECT_TRUE(Convert(kComplete4, settings) == vsq3) << settings.import_ope;
+    EXPECT_TRUE(Convert(kCompleteSong4, settings) == vsq3) << settings.import_ope;
   }
 }
 
@@ -134,7 +95,7 @@ TEST(Vocabulary, EveryRequiredElementMissingIsNamedInTheDocumentsOwnWords) {
   for (const Case& c : cases) {
     std::string vsq;
     std::string reason;
-    std::string document = Replaced(kComplete4, c.piece, c.replacement);
+    std::string document = Replaced(kCompleteSong4, c.piece, c.replacement);
     if (!c.end_piece.empty()) document = Replaced(document, c.end_piece, c.end_replacement);
     EXPECT_FALSE(ConvertText(document, &vsq, {}, &reason)) << c.piece;
     for (const std::string& part : c.reason_parts) EXPECT_THAT(reason, HasSubstr(part)) << c.piece;
@@ -143,7 +104,7 @@ TEST(Vocabulary, EveryRequiredElementMissingIsNamedInTheDocumentsOwnWords) {
   import_vel.import_vel = true;
   std::string vsq;
   std::string reason;
-  EXPECT_FALSE(ConvertText(Replaced(kComplete4, "<v>90</v>"), &vsq, import_vel, &reason));
+  EXPECT_FALSE(ConvertText(Replaced(kCompleteSong4, "<v>90</v>"), &vsq, import_vel, &reason));
   EXPECT_THAT(reason, HasSubstr("<v> in <note>"));
 }
 
@@ -153,8 +114,8 @@ const char kPoints3[] =
     "<sCtrl><posTick>3</posTick><attr id=\"POR\">60</attr></sCtrl>";
 
 // The song with other controller points in its part.
-std::string WithPoints4(const std::string& points) { return Replaced(kComplete4, kPoints4, points); }
-std::string WithPoints3(const std::string& points) { return Replaced(kComplete3, kPoints3, points); }
+std::string WithPoints4(const std::string& points) { return Replaced(kCompleteSong4, kPoints4, points); }
+std::string WithPoints3(const std::string& points) { return Replaced(kCompleteSong3, kPoints3, points); }
 
 std::string Cc(int tick, const char* id, int value) {
   return "<cc><t>" + std::to_string(tick) + "</t><v id=\"" + id + "\">" + std::to_string(value) + "</v></cc>";
