@@ -23,7 +23,7 @@
 
 #include "bench/bench_cases.h"
 #include "bench/peak_memory.h"
-#include "cli/com_session.h"
+#include "convert/com_apartment.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ std::vector<int> ParseSizes(const char* list) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  quorvane::ComSession com;
+  quorvane::ComApartment com;
   if (argc == 5 && std::strcmp(argv[1], "--peak") == 0) {
     SongFiles song;
     song.input = argv[3];

@@ -20,7 +20,7 @@
 
 #include "bench/bench_cases.h"
 #include "bench/msxml_load.h"
-#include "cli/com_session.h"
+#include "convert/com_apartment.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ std::vector<std::string> SplitList(const char* list) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  quorvane::ComSession com;
+  quorvane::ComApartment com;
   std::vector<int> sizes = {1000, 10000, 100000, 300000};
   std::vector<std::string> corpus_folders;
   int runs = 1;

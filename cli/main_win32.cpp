@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/com_session.h"
+#include "convert/com_apartment.h"
 #include "cli/console_rules.h"
 #include "cli/vsqx2vsq_command.h"
 #include "cli/wide_text_win32.h"
@@ -18,7 +18,7 @@
 
 int wmain(int argc, wchar_t** argv) {
   using namespace quorvane;
-  const ComSession com;  // the DOM lives in an apartment, as it does inside the host
+  const ComApartment com;  // the DOM lives in an apartment, as it does inside the host
   // "-o -" writes VSQ bytes to standard output: no line-end translation.
   _setmode(_fileno(stdout), _O_BINARY);
   const std::unique_ptr<std::streambuf> out_console = MakeConsoleBuffer(STD_OUTPUT_HANDLE);

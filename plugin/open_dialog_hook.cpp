@@ -2,7 +2,7 @@
 #include <string>
 
 #include "convert/conversion.h"
-#include "plugin/com_apartment.h"
+#include "convert/com_apartment.h"
 #include "plugin/dialog_result.h"
 #include "plugin/filter_list.h"
 #include "plugin/open_dialog_patch.h"
@@ -52,7 +52,7 @@ bool ConvertChosenFile(LPOPENFILENAMEA dialog) {
     std::string output;
     if (AnsiToUtf8(dialog->lpstrFile, &input) && AnsiToUtf8(TempSequencePath(), &output)) {
       // The DOM needs COM, which not every host has set up on this thread.
-      const ConversionApartment apartment;
+      const ComApartment apartment;
       converted = ConvertVsqxFile(input.c_str(), output.c_str(), PluginConversionSettings());
     }
   } catch (...) {
