@@ -55,14 +55,12 @@ step "Release packages: the Windows zip and the Debian package"
 scripts/package.sh
 python3 tests/package/check_package.py
 
-if [ -x scripts/run_fuzzers.sh ] && [ "$quick" = no ]; then
+if [ "$quick" = no ]; then
   step "Bounded fuzzing"
   scripts/run_fuzzers.sh
 fi
 
-if [ -x scripts/run_bench.sh ]; then
-  step "Benchmark, quick mode"
-  scripts/run_bench.sh --quick
-fi
+step "Benchmark, quick mode"
+scripts/run_bench.sh --quick
 
 step "All tests passed"
