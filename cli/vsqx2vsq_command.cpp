@@ -12,7 +12,8 @@
 namespace quorvane {
 namespace {
 
-const char kUsage[] =
+// The help text; the default code page is the conversion's own.
+const std::string kUsage =
     "Usage: vsqx2vsq [options] INPUT.vsqx...\n"
     "Converts VOCALOID3 and VOCALOID4 sequences (.vsqx) into VSQ files (.vsq), each\n"
     "written beside its input under the same name unless -o is given. VOCALOID4's\n"
@@ -23,7 +24,8 @@ const char kUsage[] =
     "                  it to standard output (name a file '-' as ./-)\n"
     "  --import-ope    turn note openings into the opening curve\n"
     "  --import-vel    take note velocities as the dynamics of the notes\n"
-    "  --codepage N    code page of the text in the VSQ file (default 932)\n"
+    "  --codepage N    code page of the text in the VSQ file (default " +
+    std::to_string(kDefaultCodePage) + ")\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
