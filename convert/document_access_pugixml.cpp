@@ -70,19 +70,24 @@ void AppendUtf16(const char* utf8, std::size_t length, std::u16string* out) {
   }
 }
 
-// The text of a subtree as the platform DOM gives it: every text run in
-// document order, white space inside kept, a run of white space alone standing
-// as one blank, and the white space of plain text trimmed at both ends (CDATA
-// is never trimmed). Walks without recursion: how deep elements nest is up to
-// the document, not to our stack.
+// The text of a subtree as the platform DOM gives it: every text and CDATA
+// run in document order, joined as it stands; a run of white space alone is
+// no text of its own but one blank between the pieces on either side of it,
+// however many such runs lie between them and at whatever depth; and the white
+// space of plain text trimmed at both ends (CDATA is never trimmed). Walks
+// without recursion: how deep elements nest is up to the document, not to
+// our stack.
 void AppendText(pugi::xml_node node, std::u16string* out) {
   const std::size_t start = out->size();
   std::size_t cdata_begin = std::u16string::npos;  // where the first CDATA starts
   std::size_t cdata_end = start;                   // where the last CDATA ends
+  bool separator = false;                          // a blank run since the last piece
   pugi::xml_node child = node.first_child();
   while (child) {
     if (child.type() == pugi::node_cdata) {
       const char* value = child.value();
+      if (separator && out->size() > start) out->push_back(u' ');
+      separator = false;
       if (cdata_begin == std::u16string::npos) cdata_begin = out->size();
       AppendUtf16(value, std::strlen(value), out);
       cdata_end = out->size();
@@ -92,8 +97,10 @@ void AppendText(pugi::xml_node node, std::u16string* out) {
       std::size_t blank = 0;
       while (blank < length && IsXmlSpace(value[blank])) ++blank;
       if (blank == length) {
-        out->push_back(u' ');
+        separator = true;
       } else {
+        if (separator && out->size() > start) out->push_back(u' ');
+        separator = false;
         AppendUtf16(value, length, out);
       }
     } else if (child.type() == pugi::node_element && child.first_child()) {
@@ -117,15 +124,16 @@ void AppendText(pugi::xml_node node, std::u16string* out) {
   out->erase(start, begin - start);
 }
 
-// A text element holding only white space keeps it, as the platform DOM does.
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
+// Every run of white space is kept: where one lay decides a blank between the
+// pieces of an element's text, as the platform DOM joins them.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata;
 
 // Parses checked text: `owned` (from pugixml's allocator) in place, else a
 // copy of `bytes`. Then the tree is adjusted where the check found a need.
 SequenceDocument* Parse(const DocumentText& text, const void* bytes, void*& owned, std::string* reason) {
   std::unique_ptr<SequenceDocument> document(new SequenceDocument());
   // Rare documents need every blank run and comment to decide which runs count.
-  const bool blank_runs = text.preserves_space || text.mixed_content;
+  const bool blank_runs = text.preserves_space;
   const unsigned options = blank_runs ? BlankRunParseOptions(kParseOptions) : kParseOptions;
   pugi::xml_parse_result result;
   if (text.converted) {

@@ -9,13 +9,6 @@
 namespace quorvane {
 namespace {
 
-bool IsBlank(const char* text) {
-  for (; *text != '\0'; ++text) {
-    if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r') return false;
-  }
-  return true;
-}
-
 bool DeclaresNamespace(const char* name) {
   return std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':');
 }
@@ -66,20 +59,13 @@ void ReadBlankRunsAsThePlatform(pugi::xml_document& document) {
       continue;
     }
     if (type == pugi::node_comment || type == pugi::node_pi) asides.push_back(node);
-    if (type != pugi::node_pcdata || (!scope && !IsBlank(node.value()))) {
+    // Outside preserve every run stays as parsed: reading the text decides.
+    if (type != pugi::node_pcdata || !scope) {
       node = after(node);
       continue;
     }
     pugi::xml_node parent = node.parent();
-    const pugi::xml_node previous = node.previous_sibling();
-    const bool kept = scope || (!previous && !node.next_sibling()) ||
-                      (previous && (previous.type() == pugi::node_pcdata ||
-                                    parent.first_child().type() == pugi::node_pcdata));
-    if (kept && !scope) {
-      node = after(node);
-      continue;
-    }
-    if (scope) parent.insert_child_before(pugi::node_cdata, node).set_value(node.value());
+    parent.insert_child_before(pugi::node_cdata, node).set_value(node.value());
     const pugi::xml_node next = after(node);
     parent.remove_child(node);
     node = next;

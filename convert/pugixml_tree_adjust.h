@@ -6,17 +6,16 @@
 
 namespace quorvane {
 
-// Parse options for a document whose blank runs need sorting out by
-// ReadBlankRunsAsThePlatform: every run of white space kept, and comments and
-// processing instructions, which decide which runs the platform DOM keeps.
+// Parse options for a document that says xml:space="preserve": every run of
+// white space kept, and comments and processing instructions, so that
+// ReadBlankRunsAsThePlatform sees the scopes whole.
 unsigned BlankRunParseOptions(unsigned options);
 
 // Parsed with BlankRunParseOptions, the tree gets the text the platform DOM
-// gives. Under xml:space="preserve" it gives text untrimmed, blank runs
-// included: those runs become CDATA, which reading keeps whole. Elsewhere it
-// keeps a blank run that is its element's one child, or that follows other
-// nodes in an element whose first child is text; the others go, and so do the
-// comments and processing instructions once they have had their say.
+// gives: under xml:space="preserve" text stands untrimmed, blank runs
+// included, so those runs become CDATA, which reading keeps whole. Elsewhere
+// every run stays as parsed. The comments and processing instructions go once
+// the scopes are known.
 void ReadBlankRunsAsThePlatform(pugi::xml_document& document);
 
 // The platform DOM lists namespace declarations after an element's other

@@ -569,25 +569,14 @@ class Scanner {
     if (!StartTag(1, &empty)) return false;
     if (empty) return true;
     int depth = 1;
-    seen_[depth] = 0;
     while (depth > 0) {
       // Character data up to the next byte that may matter.
-      const std::size_t run = i_;
       std::size_t i = i_;
       while (i < size_ && !(kBytes.of[s_[i]] & kTextStop)) ++i;
       i_ = i;
-      // Whether that run held text matters only beside other nodes: it is
-      // looked at where markup follows, or follows it.
-      const auto text_before = [&] {
-        for (std::size_t k = run; k < i; ++k) {
-          if (!IsSpace(s_[k])) return true;
-        }
-        return false;
-      };
       if (i_ == size_) return Fail(reason_, "the root element is not closed", size_);
       const unsigned char c = s_[i_];
       if (c != '<') {
-        Saw(depth, kSeenText);
         if (c == ']') {
           if (Starts("]]>")) return Fail(reason_, "\"]]>\" in text", i_);
           ++i_;
@@ -601,7 +590,6 @@ class Scanner {
       } else if (s_[i_ + 1] == '/') {
         // End tags are matched to their start tags by pugixml; the name, once
         // matched, is as good as the start tag's.
-        if ((seen_[depth] & kSeenMarkup) && text_before()) Saw(depth, kSeenText);
         std::size_t close = i_ + 2;  // end tags are short: no library call
         while (close < size_ && s_[close] != '>') ++close;
         if (close == size_) return Truncated();
@@ -609,10 +597,8 @@ class Scanner {
         if (!bound_.empty()) Unbind(depth);
         --depth;
       } else if (s_[i_ + 1] == '?') {
-        SawMarkup(depth, text_before);
         if (!ProcessingInstruction()) return false;
       } else if (s_[i_ + 1] == '!') {
-        SawMarkup(depth, text_before);
         if (Starts("<!--")) {
           if (!Comment()) return false;
         } else if (Starts("<![CDATA[")) {
@@ -621,27 +607,14 @@ class Scanner {
           return Fail(reason_, "markup XML does not allow here", i_);
         }
       } else {
-        SawMarkup(depth, text_before);
         if (!StartTag(depth + 1, &empty)) return false;
         if (depth + 1 > kMaxElementDepth) {
           return Fail(reason_, "elements nested deeper than " + std::to_string(kMaxElementDepth) + " levels");
         }
-        if (!empty) seen_[++depth] = 0;
+        if (!empty) ++depth;
       }
     }
     return true;
-  }
-
-  // Notes what an open element holds; text beside other nodes makes its blank runs count.
-  enum : unsigned char { kSeenText = 1, kSeenMarkup = 2 };
-  void Saw(int depth, unsigned char what) {
-    seen_[depth] |= what;
-    if (seen_[depth] == (kSeenText | kSeenMarkup)) text_->mixed_content = true;
-  }
-  template <typename TextBefore>
-  void SawMarkup(int depth, const TextBefore& text_before) {
-    if (!(seen_[depth] & kSeenText) && text_before()) seen_[depth] |= kSeenText;
-    Saw(depth, kSeenMarkup);
   }
 
   const unsigned char* s_;
@@ -652,7 +625,6 @@ class Scanner {
   std::size_t i_ = 0;
   std::vector<std::pair<std::size_t, std::size_t>> names_;  // attributes of the current tag
   std::size_t attributes_ = 0;                              // how many of names_ are in use
-  unsigned char seen_[kMaxElementDepth + 1] = {};           // what each open element holds so far
   bool prefixed_ = false;                                   // the current tag has a prefixed name
   bool name_has_colon_ = false;                             // the name Name read last may have a colon
   struct Binding {

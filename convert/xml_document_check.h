@@ -17,7 +17,6 @@ struct DocumentText {
   std::size_t begin = 0;
   std::size_t end = 0;
   bool preserves_space = false;     // some element says xml:space="preserve"
-  bool mixed_content = false;       // some element holds text beside other nodes
   std::size_t namespace_first = 0;  // elements whose first attribute declares a namespace
   bool attribute_twins = false;     // some element has p:a and q:a, duplicates if p and q are one
   bool unbound_prefixes = false;    // some name has a prefix that no namespace declaration binds

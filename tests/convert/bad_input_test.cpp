@@ -317,6 +317,16 @@ TEST(BadInput, DocumentsReadAsThePlatformReadsThem) {
        "L0=\"a b\",\"a\""},
       {"xml:space with another value", Without(lyric, "<lyric xml:space=\"keep\"> a </lyric>"),
        "L0=\"a\",\"a\""},
+      // Blank runs between child elements of a text element: each stretch of
+      // them is one blank between the pieces on either side, at any depth.
+      {"a blank run between child elements", Without(lyric, "<lyric><x>a</x> <y>b</y></lyric>"),
+       "L0=\"a b\",\"a\""},
+      {"blank runs at the end of a child element",
+       Without(lyric, "<lyric><j>\n<k>1</k>\n</j><l>x</l></lyric>"), "L0=\"1 x\",\"a\""},
+      {"blank runs on two levels", Without(lyric, "<lyric><j><k>1</k> </j> <l>x</l></lyric>"),
+       "L0=\"1 x\",\"a\""},
+      {"a blank run beside text that ends in a blank",
+       Without(lyric, "<lyric> <j> 1 </j> <!--c--> x </lyric>"), "L0=\"1   x\",\"a\""},
       // The platform DOM drops a prefix that no declaration binds.
       {"an element with an undeclared prefix", Without(lyric, "<p:lyric>b</p:lyric>"), "L0=\"b\",\"a\""},
       {"an attribute with an undeclared prefix", Without("<attr id=\"DYN\">", "<attr p:id=\"DYN\">"),
