@@ -24,6 +24,13 @@ const char* NamespaceOf(pugi::xml_node element, const std::string& prefix) {
   return nullptr;
 }
 
+// The node after node in document order, or a null node after the last.
+pugi::xml_node NextInDocumentOrder(pugi::xml_node node, const pugi::xml_node& document) {
+  if (node.first_child()) return node.first_child();
+  while (node != document && !node.next_sibling()) node = node.parent();
+  return node == document ? pugi::xml_node() : node.next_sibling();
+}
+
 }  // namespace
 
 unsigned BlankRunParseOptions(unsigned options) {
@@ -94,14 +101,7 @@ void PutNamespaceDeclarationsLast(pugi::xml_document& document, std::size_t elem
         if (plain || unreadable_first) node.remove_attribute(declaration);
       }
     }
-    // Document order, elements only.
-    if (node.first_child()) {
-      node = node.first_child();
-    } else {
-      while (node != document && !node.next_sibling()) node = node.parent();
-      if (node == document) break;
-      node = node.next_sibling();
-    }
+    node = NextInDocumentOrder(node, document);
   }
 }
 
@@ -118,14 +118,7 @@ bool HasAttributeTwins(const pugi::xml_document& document) {
         if (a_space != nullptr && b_space != nullptr && std::strcmp(a_space, b_space) == 0) return true;
       }
     }
-    // Document order.
-    if (node.first_child()) {
-      node = node.first_child();
-    } else {
-      while (node != document && !node.next_sibling()) node = node.parent();
-      if (node == document) break;
-      node = node.next_sibling();
-    }
+    node = NextInDocumentOrder(node, document);
   }
   return false;
 }
@@ -149,13 +142,7 @@ void DropUnboundPrefixes(pugi::xml_document& document) {
       const std::string local = unbound(node, node.name());
       if (!local.empty()) node.set_name(local.c_str());
     }
-    if (node.first_child()) {
-      node = node.first_child();
-    } else {
-      while (node != document && !node.next_sibling()) node = node.parent();
-      if (node == document) break;
-      node = node.next_sibling();
-    }
+    node = NextInDocumentOrder(node, document);
   }
 }
 
