@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/file_system.h"
-#include "cli/wide_text_win32.h"
+#include "vsq/wide_text_win32.h"
 #include "convert/path_name.h"
 
 namespace quorvane {

@@ -13,7 +13,7 @@
 #include "convert/com_apartment.h"
 #include "cli/console_rules.h"
 #include "cli/vsqx2vsq_command.h"
-#include "cli/wide_text_win32.h"
+#include "vsq/wide_text_win32.h"
 #include "cli/windows_console.h"
 
 int wmain(int argc, wchar_t** argv) {

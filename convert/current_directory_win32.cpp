@@ -5,30 +5,20 @@
 
 #include "convert/current_directory.h"
 #include "convert/path_name.h"
+#include "vsq/wide_text_win32.h"
 
 namespace quorvane {
 namespace {
 
 std::string ToUtf8(const std::wstring& wide) {
-  if (wide.empty()) return std::string();
-  const int count = static_cast<int>(wide.size());
-  const int length =
-      WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), count, nullptr, 0, nullptr, nullptr);
-  if (length <= 0) return std::string();
-  std::string out(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), count, &out[0], length, nullptr, nullptr);
-  return out;
+  std::string text;
+  return WideToUtf8(wide, &text) ? text : std::string();
 }
 
 // Empty for text that is not UTF-8: no path is guessed from it.
 std::wstring ToWide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  const int count = static_cast<int>(text.size());
-  const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), count, nullptr, 0);
-  if (length <= 0) return std::wstring();
-  std::wstring out(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), count, &out[0], length);
-  return out;
+  std::wstring wide;
+  return Utf8ToWide(text, &wide) ? wide : std::wstring();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "convert/ascii_text.h"
 #include "convert/document_access.h"
 #include "convert/text_encoding.h"
+#include "vsq/wide_text_win32.h"
 
 namespace quorvane {
 
@@ -136,28 +137,6 @@ std::string LoadFailure(IXMLDOMDocument2* dom) {
   return why;
 }
 
-// Why the system could not do something with a file, in its own words.
-std::string SystemMessage(DWORD error) {
-  char* text = nullptr;
-  const DWORD length = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      error, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
-  std::string message = length > 0 && text != nullptr ? TrimEnd(std::string(text, length)) : std::string();
-  if (text != nullptr) LocalFree(text);
-  return message.empty() ? "system error " + std::to_string(error) : message;
-}
-
-// The conversion's paths are UTF-8; the file system takes UTF-16.
-bool WidePath(const char* path, std::wstring* wide) {
-  const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
-  if (length <= 0) return false;
-  wide->assign(static_cast<std::size_t>(length), L'\0');
-  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, &(*wide)[0], length) != length)
-    return false;
-  wide->pop_back();  // the NUL
-  return true;
-}
-
 // A byte SAFEARRAY of size bytes, its data locked at *data; null when there is no memory.
 SAFEARRAY* NewByteArray(std::size_t size, void** data) {
   SAFEARRAY* array = size <= std::numeric_limits<ULONG>::max()
@@ -258,7 +237,7 @@ SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason) {
   std::string why;
   std::wstring wide;
   SAFEARRAY* array = nullptr;
-  if (!WidePath(path, &wide)) {
+  if (!Utf8ToWide(path, &wide) || wide.empty()) {
     why = "the path is not valid UTF-8";
   } else {
     const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

@@ -1,14 +1,15 @@
 // The host's Open dialog with .vsqx files offered, converted and handed back as VSQ files.
 #include <string>
 
-#include "convert/conversion.h"
 #include "convert/com_apartment.h"
+#include "convert/conversion.h"
 #include "plugin/dialog_result.h"
 #include "plugin/filter_list.h"
 #include "plugin/open_dialog_patch.h"
 #include "plugin/open_dialog_rules.h"
 #include "plugin/plugin_settings.h"
 #include "plugin/temp_sequence_file.h"
+#include "vsq/wide_text_win32.h"
 
 namespace quorvane {
 namespace {
@@ -30,13 +31,8 @@ bool AnsiToUtf8(const char* ansi, std::string* utf8) {
   std::wstring wide(static_cast<std::size_t>(wide_length), L'\0');
   if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi, -1, &wide[0], wide_length) != wide_length)
     return false;
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  if (length <= 0) return false;
-  utf8->assign(static_cast<std::size_t>(length), '\0');
-  if (WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, &(*utf8)[0], length, nullptr, nullptr) != length)
-    return false;
-  utf8->pop_back();  // the NUL
-  return true;
+  wide.pop_back();  // the NUL
+  return WideToUtf8(wide, utf8);
 }
 
 bool IsMultiSelect(const OPENFILENAMEA& dialog) { return (dialog.Flags & OFN_ALLOWMULTISELECT) != 0; }

@@ -4,10 +4,11 @@
 #include <windows.h>
 
 #include <cstring>  // std::memcpy
-#include <memory>   // std::unique_ptr
-#include <new>      // std::nothrow
+#include <new>      // std::nothrow, std::bad_alloc
+#include <string>
 
 #include "vsq/system_file.h"
+#include "vsq/wide_text_win32.h"
 
 namespace quorvane {
 
@@ -23,21 +24,16 @@ struct SystemFile {
 
 namespace {
 
-// The UTF-16 form of a UTF-8 path; null, with the reason in *error, when the
-// bytes are not UTF-8 or there is no memory.
-std::unique_ptr<wchar_t[]> WidePath(const char* path, int* error) {
-  const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
-  if (units <= 0) {
+// The UTF-16 form of a UTF-8 path; false, with the reason in *error, when
+// the bytes are not UTF-8 or there is no memory.
+bool WidePath(const char* path, std::wstring* wide, int* error) {
+  try {
+    if (Utf8ToWide(path, wide) && !wide->empty()) return true;
     *error = ERROR_NO_UNICODE_TRANSLATION;
-    return nullptr;
+  } catch (const std::bad_alloc&) {
+    *error = ERROR_NOT_ENOUGH_MEMORY;  // reported as a failed file call, with its reason
   }
-  std::unique_ptr<wchar_t[]> wide(new (std::nothrow) wchar_t[units]);
-  if (wide == nullptr ||
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide.get(), units) != units) {
-    *error = wide == nullptr ? ERROR_NOT_ENOUGH_MEMORY : ERROR_NO_UNICODE_TRANSLATION;
-    return nullptr;
-  }
-  return wide;
+  return false;
 }
 
 bool WriteThrough(HANDLE handle, const void* bytes, std::uint32_t count, int* error) {
@@ -75,8 +71,8 @@ bool MovePointer(SystemFile* file, LONG distance, DWORD method, std::uint32_t* p
 }  // namespace
 
 SystemFile* CreateSystemFile(const char* path, int* error) {
-  const std::unique_ptr<wchar_t[]> wide = WidePath(path, error);
-  if (wide == nullptr) return nullptr;
+  std::wstring wide;
+  if (!WidePath(path, &wide, error)) return nullptr;
   // The record first: no file is made when there is no memory for it.
   auto* file = new (std::nothrow) SystemFile;
   if (file == nullptr) {
@@ -84,7 +80,7 @@ SystemFile* CreateSystemFile(const char* path, int* error) {
     return nullptr;
   }
   file->handle =
-      CreateFileW(wide.get(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file->handle == INVALID_HANDLE_VALUE) {
     *error = static_cast<int>(GetLastError());
     delete file;
@@ -126,8 +122,8 @@ bool CloseSystemFile(SystemFile* file, int* error) {
 
 bool DeleteSystemFile(const char* path) {
   int error = 0;
-  const std::unique_ptr<wchar_t[]> wide = WidePath(path, &error);
-  return wide != nullptr && DeleteFileW(wide.get()) != 0;
+  std::wstring wide;
+  return WidePath(path, &wide, &error) && DeleteFileW(wide.c_str()) != 0;
 }
 
 std::string SystemErrorText(int error) {

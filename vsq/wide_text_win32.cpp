@@ -1,5 +1,5 @@
-// UTF-8 and UTF-16 both ways for the command line on Windows.
-#include "cli/wide_text_win32.h"
+// UTF-8 and UTF-16 both ways, and the system's messages in UTF-8, for every Windows seam.
+#include "vsq/wide_text_win32.h"
 
 #include <windows.h>
 

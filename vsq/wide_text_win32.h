@@ -1,4 +1,4 @@
-// UTF-8 and the UTF-16 of the W functions, both ways, refusing what is not valid text.
+// UTF-8, as the program holds paths and messages, and the UTF-16 of the W functions.
 #pragma once
 
 #include <string>
