@@ -29,11 +29,9 @@ const char* CurveSectionName(const std::u16string& id) {
 void ReadControllerPoint(TrackContext& context, const Node& point) {
   const Vocabulary& names = *context.names;
   const char* const fields[] = {names.point_tick, names.point_value};
-  Node found[2];
-  SelectFirstChildren(point, fields, 2, found);
-  const std::int32_t tick =
-      WrapAdd(context.part_start_tick, ReadInteger(Required(found[0], point, fields[0])));
-  const Node& value = Required(found[1], point, fields[1]);
+  const FirstChildren<2> found(point, fields);
+  const std::int32_t tick = WrapAdd(context.part_start_tick, found.Integer(0));
+  const Node& value = found.Require(1);
   AddCurvePoint(context, KnownControllerId(names, FirstAttributeText(value)), tick, ReadInteger(value));
 }
 

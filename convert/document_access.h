@@ -111,6 +111,34 @@ std::u16string FirstAttributeText(const Node& element);
 // which must exist: abandons naming both elements when it is null.
 const Node& Required(const Node& child, const Node& parent, const char* name);
 
+// The first child element of each of the names, found by SelectFirstChildren
+// in one walk; a child the reader needs is asked for by its index, and a
+// missing one is named with its parent, as RequireChild names it.
+template <std::size_t Count>
+class FirstChildren {
+ public:
+  FirstChildren(const Node& parent, const char* const (&names)[Count]) : parent_(parent), names_(names) {
+    SelectFirstChildren(parent, names, Count, found_);
+  }
+
+  // The child, which may be null.
+  const Node& Optional(std::size_t i) const { return found_[i]; }
+
+  // The child, which must exist.
+  const Node& Require(std::size_t i) const { return Required(found_[i], parent_, names_[i]); }
+
+  // Require, then ReadInteger.
+  std::int32_t Integer(std::size_t i) const { return ReadInteger(Require(i)); }
+
+  // Hands the child over (it may be null), for a reader that keeps it.
+  Node Take(std::size_t i) { return std::move(found_[i]); }
+
+ private:
+  const Node& parent_;
+  const char* const (&names_)[Count];
+  Node found_[Count];
+};
+
 // SelectSingleNode, where the child must exist.
 Node RequireChild(const Node& node, const char* name);
 

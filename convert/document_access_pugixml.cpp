@@ -223,6 +223,15 @@ Node DocumentNode(SequenceDocument* document) { return FromXml(document->dom); }
 
 Node SelectSingleNode(const Node& node, const char* name) { return FromXml(ToXml(node).child(name)); }
 
+namespace {
+
+// Most names differ in their first letter: test that before the call.
+bool Named(const char* name, const char* wanted) {
+  return name[0] == wanted[0] && std::strcmp(name, wanted) == 0;
+}
+
+}  // namespace
+
 void SelectFirstChildren(const Node& node, const char* const* names, std::size_t count, Node* found) {
   std::size_t missing = count;
   for (pugi::xml_node child = ToXml(node).first_child(); child && missing != 0;
@@ -230,8 +239,7 @@ void SelectFirstChildren(const Node& node, const char* const* names, std::size_t
     if (child.type() != pugi::node_element) continue;
     const char* name = child.name();
     for (std::size_t i = 0; i < count; ++i) {
-      // Most names differ in their first letter: test that before the call.
-      if (!found[i] && name[0] == names[i][0] && std::strcmp(name, names[i]) == 0) {
+      if (!found[i] && Named(name, names[i])) {
         found[i] = FromXml(child);
         --missing;
       }
@@ -245,7 +253,7 @@ void SelectChildLists(const Node& node, const char* const* names, std::size_t co
     if (child.type() != pugi::node_element) continue;
     const char* name = child.name();
     for (std::size_t i = 0; i < count; ++i) {
-      if (name[0] == names[i][0] && std::strcmp(name, names[i]) == 0) {
+      if (Named(name, names[i])) {
         lists[i].push_back(FromXml(child));
         break;  // the names asked for differ
       }

@@ -92,20 +92,18 @@ void WriteNoteEvent(TrackContext& context, Node note) {
   const char* const fields[kFieldCount] = {names.note_tick, names.duration,   names.note_number,
                                            names.velocity,  names.note_style, names.lyric,
                                            names.phonemes};
-  Node found[kFieldCount];
-  SelectFirstChildren(note, fields, kFieldCount, found);
-  const auto integer = [&](int field) { return ReadInteger(Required(found[field], note, fields[field])); };
-  const std::int32_t tick = WrapAdd(context.part_start_tick, integer(kTick));
-  const std::int32_t dur_tick = integer(kDuration);
-  const std::int32_t note_number = integer(kNumber);
-  const std::int32_t dynamics = context.settings->import_vel ? integer(kVelocity) : kDefaultDynamics;
+  FirstChildren<kFieldCount> found(note, fields);
+  const std::int32_t tick = WrapAdd(context.part_start_tick, found.Integer(kTick));
+  const std::int32_t dur_tick = found.Integer(kDuration);
+  const std::int32_t note_number = found.Integer(kNumber);
+  const std::int32_t dynamics = context.settings->import_vel ? found.Integer(kVelocity) : kDefaultDynamics;
   const std::int32_t event = context.next_event++;
   StreamPrintf(context.stream, "[ID#%04d]\nType=Anote\nLength=%d\nNote#=%d\nDynamics=%d\n", event, dur_tick,
                note_number, dynamics);
 
   std::int64_t vibrato_delay = -1;
   KeptVibrato vibrato;
-  const Node& style = found[kStyle];
+  const Node& style = found.Optional(kStyle);
   if (style) {
     NoteStyle values = ReadNoteStyle(context, style, tick);
     const int portamento = ((values.fall_portamento & 1) << 1) | (values.rise_portamento & 1);
@@ -125,8 +123,8 @@ void WriteNoteEvent(TrackContext& context, Node note) {
   context.events.push_back({tick, event});
 
   KeptNote kept;
-  kept.lyric = std::move(found[kLyric]);
-  kept.phonemes = std::move(found[kPhonemes]);
+  kept.lyric = found.Take(kLyric);
+  kept.phonemes = found.Take(kPhonemes);
   if (has_vibrato) kept.vibrato = std::move(vibrato);
   kept.note = std::move(note);
   kept.dur_tick = dur_tick;

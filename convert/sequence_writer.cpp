@@ -25,11 +25,6 @@ void AddMasterEvent(MasterEventTable& table, std::int32_t tick, std::int32_t eve
   table[tick].push_back(event);
 }
 
-// Reads a required integer child that SelectFirstChildren found.
-std::int32_t IntegerOf(const Node& child, const Node& parent, const char* name) {
-  return ReadInteger(Required(child, parent, name));
-}
-
 }  // namespace
 
 MasterEventTable ReadMasterEvents(const Node& master, const Vocabulary& names) {
@@ -37,10 +32,9 @@ MasterEventTable ReadMasterEvents(const Node& master, const Vocabulary& names) {
   try {
     ForEachChild(master, names.tempo, [&](const Node& tempo) {
       const char* const fields[] = {names.tempo_tick, names.tempo_bpm};
-      Node found[2];
-      SelectFirstChildren(tempo, fields, 2, found);
-      const std::int32_t tick = IntegerOf(found[0], tempo, fields[0]);
-      const std::int32_t bpm = IntegerOf(found[1], tempo, fields[1]);
+      const FirstChildren<2> found(tempo, fields);
+      const std::int32_t tick = found.Integer(0);
+      const std::int32_t bpm = found.Integer(1);
       if (bpm <= 0) AbandonConversion("a bpm of " + std::to_string(bpm) + " is no tempo");
       const double micros = std::trunc(6000000000.0 / bpm + 0.5);
       if (micros > kMaxTempo) {
@@ -55,16 +49,15 @@ MasterEventTable ReadMasterEvents(const Node& master, const Vocabulary& names) {
     std::int32_t tick = 0;
     ForEachChild(master, names.time_signature, [&](const Node& signature) {
       const char* const fields[] = {names.signature_measure, names.numerator, names.denominator};
-      Node found[3];
-      SelectFirstChildren(signature, fields, 3, found);
-      const std::int32_t pos_mes = IntegerOf(found[0], signature, fields[0]);
+      const FirstChildren<3> found(signature, fields);
+      const std::int32_t pos_mes = found.Integer(0);
       const std::int32_t span =
           WrapMultiply(WrapMultiply(WrapSubtract(pos_mes, measure), numerator), kTicksPerWholeNote) /
           denominator;
       tick = WrapAdd(tick, span);
       measure = pos_mes;
-      numerator = IntegerOf(found[1], signature, fields[1]);
-      denominator = IntegerOf(found[2], signature, fields[2]);
+      numerator = found.Integer(1);
+      denominator = found.Integer(2);
       if (numerator < 0 || numerator > 255) {
         AbandonConversion("a numerator of " + std::to_string(numerator) + " does not fit a time signature");
       }
@@ -85,11 +78,10 @@ VoiceTable ReadVoiceTable(const Node& voice_table, const Vocabulary& names) {
   std::int32_t index = 0;
   ForEachChild(voice_table, names.voice, [&](const Node& voice) {
     const char* const fields[] = {names.voice_bank, names.voice_program, names.voice_name};
-    Node found[3];
-    SelectFirstChildren(voice, fields, 3, found);
-    const std::int32_t bs = IntegerOf(found[0], voice, fields[0]);
-    const std::int32_t pc = IntegerOf(found[1], voice, fields[1]);
-    std::u16string name = Text(Required(found[2], voice, fields[2]));
+    const FirstChildren<3> found(voice, fields);
+    const std::int32_t bs = found.Integer(0);
+    const std::int32_t pc = found.Integer(1);
+    std::u16string name = Text(found.Require(2));
     VoiceEntry& entry = voices[WrapAdd(WrapMultiply(bs, 256), pc)];
     entry.index = index++;
     entry.name = std::move(name);
@@ -111,10 +103,9 @@ bool WriteVsqSequence(SequenceDocument* document, OutputFile* file, const Conver
                       " elements; a VSQ file holds at most " + std::to_string(kMaxTracks));
   }
   const char* const master_fields[] = {names.pre_measure, names.resolution};
-  Node master_found[2];
-  SelectFirstChildren(master, master_fields, 2, master_found);
-  const std::int32_t pre_measure = IntegerOf(master_found[0], master, master_fields[0]);
-  const std::int32_t resolution = IntegerOf(master_found[1], master, master_fields[1]);
+  const FirstChildren<2> master_found(master, master_fields);
+  const std::int32_t pre_measure = master_found.Integer(0);
+  const std::int32_t resolution = master_found.Integer(1);
   if (!WriteHeaderChunk(file, static_cast<std::int32_t>(track_count), resolution)) return false;
 
   const VoiceTable voices = ReadVoiceTable(RequireChild(root, names.voice_table), names);

@@ -36,10 +36,9 @@ void WriteInitialSingerHandle(TrackContext& context) {
 
 void WritePartSingerHandle(TrackContext& context, const Node& singer) {
   const char* const fields[] = {context.names->singer_bank, context.names->singer_program};
-  Node found[2];
-  SelectFirstChildren(singer, fields, 2, found);
-  const std::int32_t bs = ReadInteger(Required(found[0], singer, fields[0]));
-  const std::int32_t pc = ReadInteger(Required(found[1], singer, fields[1]));
+  const FirstChildren<2> found(singer, fields);
+  const std::int32_t bs = found.Integer(0);
+  const std::int32_t pc = found.Integer(1);
   // A voice the table does not list sings as voice 0 with no name; the table stays as it is.
   const auto found_voice = context.voices->find(WrapAdd(WrapMultiply(bs, 256), pc));
   const bool listed = found_voice != context.voices->end();

@@ -93,13 +93,12 @@ void WriteEvents(TrackContext& context, const Node& track) {
 
   ForEachChild(track, names.part, [&](const Node& part) {
     const char* const fields[] = {names.part_tick, names.play_time, names.singer};
-    Node found[3];
-    SelectFirstChildren(part, fields, 3, found);
-    context.part_start_tick = ReadInteger(Required(found[0], part, fields[0]));
-    const std::int32_t play_time = ReadInteger(Required(found[1], part, fields[1]));
+    FirstChildren<3> found(part, fields);
+    context.part_start_tick = found.Integer(0);
+    const std::int32_t play_time = found.Integer(1);
     const std::int32_t part_end = WrapAdd(context.part_start_tick, play_time);
     if (part_end > context.end_tick) context.end_tick = part_end;
-    WritePartSingerEvent(context, Required(found[2], part, fields[2]));
+    WritePartSingerEvent(context, found.Require(2));
 
     std::vector<Node> children[3];
     SelectChildLists(part, kinds, kind_count, children);
@@ -107,7 +106,7 @@ void WriteEvents(TrackContext& context, const Node& track) {
       ForEachListed(children[kind], kinds[kind], [&](Node& point) { ReadControllerPoint(context, point); });
     }
     ForEachListed(children[notes], names.note, [&](Node& note) { WriteNoteEvent(context, std::move(note)); });
-    context.parts.push_back({std::move(found[2]), children[notes].size()});
+    context.parts.push_back({found.Take(2), children[notes].size()});
   });
 }
 

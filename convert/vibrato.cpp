@@ -77,10 +77,9 @@ void WriteVibratoHandle(TrackContext& context, KeptVibrato& vibrato, std::int32_
     if (curve == nullptr) return;
     ForEachChild(sequence, names.vibrato_point, [&](const Node& point) {
       const char* const fields[] = {names.vibrato_position, names.vibrato_value};
-      Node found[2];
-      SelectFirstChildren(point, fields, 2, found);
-      const double position = ReadInteger(Required(found[0], point, fields[0])) * kPositionUnit;
-      (*curve)[position] = ReadInteger(Required(found[1], point, fields[1]));
+      const FirstChildren<2> found(point, fields);
+      const double position = found.Integer(0) * kPositionUnit;
+      (*curve)[position] = found.Integer(1);
     });
   });
   // The curve ids are alike in both revisions.

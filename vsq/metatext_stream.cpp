@@ -28,6 +28,7 @@ constexpr std::size_t kPieceBuffer = 4096;  // nearly every piece fits on the st
 
 const char kOutOfMemory[] = "out of memory for the track's text";
 const char kTooLarge[] = "the track's text is larger than a track chunk can hold (3 770 431 016 bytes)";
+static_assert(kMaxMetatextSize == 3770431016u, "the reason names the limit");
 const char kUnformattable[] = "a piece of the track's text could not be formatted";
 
 std::uint32_t Fail(MetatextStream* stream, const char* reason) {
