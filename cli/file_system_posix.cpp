@@ -148,6 +148,24 @@ bool MakePrivateFolder(std::string* folder, std::string* reason) {
 
 void RemoveFolder(const std::string& folder) { rmdir(folder.c_str()); }
 
+namespace {
+
+// Reads the finished file piece by piece and hands each piece to write, which
+// answers false (with the reason set) when it could not take it. False when
+// reading or writing failed.
+template <typename Write>
+bool CopyPieces(int input, std::string* reason, Write write) {
+  std::vector<char> buffer(64 * 1024);
+  for (;;) {
+    const ssize_t count = ReadPiece(input, buffer.data(), buffer.size(), reason);
+    if (count < 0) return false;
+    if (count == 0) return true;
+    if (!write(buffer.data(), static_cast<std::size_t>(count))) return false;
+  }
+}
+
+}  // namespace
+
 bool CopyToExisting(const std::string& source, const std::string& target, std::string* reason) {
   const int input = OpenFinished(source, reason);
   if (input < 0) return false;
@@ -158,18 +176,11 @@ bool CopyToExisting(const std::string& source, const std::string& target, std::s
     close(input);
     return false;
   }
-  std::vector<char> buffer(64 * 1024);
-  bool copied = true;
-  for (;;) {
-    const ssize_t count = ReadPiece(input, buffer.data(), buffer.size(), reason);
-    if (count < 0) copied = false;
-    if (count <= 0) break;
-    if (!WriteAll(output, buffer.data(), static_cast<std::size_t>(count))) {
-      Explain(reason, "cannot write ", target);
-      copied = false;
-      break;
-    }
-  }
+  bool copied = CopyPieces(input, reason, [&](const char* bytes, std::size_t count) {
+    if (WriteAll(output, bytes, count)) return true;
+    Explain(reason, "cannot write ", target);
+    return false;
+  });
   close(input);
   if (close(output) != 0 && copied) {
     Explain(reason, "cannot write ", target);
@@ -181,25 +192,21 @@ bool CopyToExisting(const std::string& source, const std::string& target, std::s
 bool CopyToStream(const std::string& source, std::ostream& out, std::string* reason) {
   const int input = OpenFinished(source, reason);
   if (input < 0) return false;
-  std::vector<char> buffer(64 * 1024);
-  bool copied = true;
-  for (;;) {
-    const ssize_t count = ReadPiece(input, buffer.data(), buffer.size(), reason);
-    if (count < 0) copied = false;
-    if (count <= 0) break;
-    errno = 0;  // a failing stream leaves the system's reason here
-    if (!out.write(buffer.data(), count)) break;
-  }
-  close(input);
-  if (copied && out) {
-    errno = 0;
-    out.flush();
-  }
-  if (copied && !out) {
+  // A failing stream leaves the system's reason in errno, cleared before each try.
+  const auto stream_failed = [&] {
     const int error = errno;
     *reason = "cannot write to standard output";
     if (error != 0) *reason += std::string(": ") + std::strerror(error);
-    copied = false;
+    return false;
+  };
+  bool copied = CopyPieces(input, reason, [&](const char* bytes, std::size_t count) {
+    errno = 0;
+    return out.write(bytes, static_cast<std::streamsize>(count)) ? true : stream_failed();
+  });
+  close(input);
+  if (copied) {
+    errno = 0;
+    if (!out.flush()) copied = stream_failed();
   }
   return copied;
 }
