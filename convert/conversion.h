@@ -3,14 +3,9 @@
 
 #include <string>
 
-namespace quorvane {
+#include "sequence/conversion_settings.h"
 
-// Per-call choices; the plug-in fills them from its ini file, the CLI from its options.
-struct ConversionSettings {
-  bool import_ope = false;  // note openings become points of the OPE curve
-  bool import_vel = false;  // note velocities become the Anote dynamics
-  int code_page = 0;        // 8-bit code page of the output text; 0 = system ANSI
-};
+namespace quorvane {
 
 // Converts the document at input_path into a VSQ file at output_path. Both
 // VOCALOID3 (root vsq3) and VOCALOID4 (root vsq4) documents are read. The

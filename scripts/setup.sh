@@ -5,9 +5,9 @@
 #                     and the release packages (dpkg-shlibdeps, lintian, man)
 set -e
 
-packages="cmake make g++ pkg-config libpugixml-dev googletest python3 python3-mido"
+packages="cmake make g++ pkg-config libpugixml-dev zlib1g-dev rapidjson-dev googletest python3 python3-mido"
 if [ "$1" = "--all" ]; then
-  packages="$packages g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth locales clang libclang-rt-14-dev libbenchmark-dev dpkg-dev lintian man-db"
+  packages="$packages g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32:i386 wine64 xvfb xauth locales clang libclang-rt-14-dev libbenchmark-dev dpkg-dev lintian man-db"
 fi
 
 missing=""
