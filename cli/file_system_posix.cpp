@@ -195,7 +195,12 @@ bool MakePrivateFolder(std::string* folder, std::string* reason) {
     *reason = "cannot make a temporary folder in " + base + ": " + std::strerror(error);
     return false;
   }
-  *folder = buffer.data();
+  try {
+    *folder = buffer.data();
+  } catch (...) {
+    rmdir(buffer.data());  // not known to the caller yet
+    throw;
+  }
   return true;
 }
 

@@ -232,7 +232,12 @@ bool MakePrivateFolder(std::string* folder, std::string* reason) {
     std::swprintf(name, 32, L"vsqx2vsq-%08x", static_cast<unsigned>(random()));
     const std::wstring candidate = std::wstring(base, length) + name;
     if (CreateDirectoryW(candidate.c_str(), nullptr)) {
-      *folder = Narrow(candidate);
+      try {
+        *folder = Narrow(candidate);
+      } catch (...) {
+        RemoveDirectoryW(candidate.c_str());  // not known to the caller yet
+        throw;
+      }
       return true;
     }
     if (GetLastError() != ERROR_ALREADY_EXISTS) break;

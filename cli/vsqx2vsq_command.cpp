@@ -47,10 +47,10 @@ struct Options {
   std::vector<std::string> inputs;
 };
 
-// An output written by this run, and the input it came from.
+// An output written by this run, and the job that wrote it.
 struct WrittenOutput {
   FileStatus file;
-  std::string input;
+  std::size_t job;
 };
 
 // One input's conversion, its paths settled before anything is written.
@@ -121,7 +121,7 @@ bool CheckJob(Job* job, const std::vector<Job>& jobs, const std::vector<WrittenO
   }
   for (const WrittenOutput& earlier : written) {
     if (SameFile(earlier.file, job->target)) {
-      *reason = job->output + " was already written from " + earlier.input + " in this run";
+      *reason = job->output + " was already written from " + jobs[earlier.job].input + " in this run";
       return false;
     }
   }
@@ -200,20 +200,23 @@ bool ConvertThroughPrivateFile(const Job& job, const ConversionSettings& setting
 }
 
 // Converts one planned job; false with a reason when it failed or was refused.
-bool RunJob(Job* job, const std::vector<Job>& jobs, const ConversionSettings& settings,
+// Once the output is in place nothing more needs memory (natively), so no
+// success is reported as a failure.
+bool RunJob(std::size_t index, std::vector<Job>* jobs, const ConversionSettings& settings,
             std::vector<WrittenOutput>* written, std::ostream& out, std::string* reason) {
+  Job* job = &(*jobs)[index];
   if (!job->failure.empty()) {
     *reason = job->failure;
     return false;
   }
-  if (!CheckJob(job, jobs, *written, reason)) return false;
+  if (!CheckJob(job, *jobs, *written, reason)) return false;
   const bool direct = job->absolute_output.empty() || job->in_place ||
                       (job->target.exists && !job->target.regular);
   const bool converted = direct ? ConvertThroughPrivateFile(*job, settings, out, reason)
                                 : ConvertBeside(*job, settings, reason);
   if (!converted) return false;
   const FileStatus now = StatusOf(job->absolute_output);
-  if (now.regular) written->push_back({now, job->input});
+  if (now.regular) written->push_back({now, index});  // room reserved
   return true;
 }
 
@@ -228,12 +231,14 @@ std::size_t ConvertAll(const Options& options, std::ostream& out, std::ostream& 
     if (!PlanJob(&job, &job.failure) && job.failure.empty()) job.failure = "cannot settle the paths";
   }
   std::vector<WrittenOutput> written;
+  written.reserve(jobs.size());
   std::size_t failed = 0;
-  for (Job& job : jobs) {
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    const Job& job = jobs[i];
     std::string reason;
     bool converted = false;
     try {
-      converted = RunJob(&job, jobs, options.settings, &written, out, &reason);
+      converted = RunJob(i, &jobs, options.settings, &written, out, &reason);
     } catch (const std::bad_alloc&) {
       reason = "out of memory";  // short enough to need no memory of its own
     }
