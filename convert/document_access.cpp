@@ -3,14 +3,6 @@
 
 namespace quorvane {
 
-void ConversionAbandoned::AddContext(const std::string& where) {
-  if (reason_.empty()) reason_ = std::runtime_error::what();
-  reason_ += " of ";
-  reason_ += where;
-}
-
-void AbandonConversion(const std::string& reason) { throw ConversionAbandoned(reason); }
-
 Node& Node::operator=(Node&& other) noexcept {
   if (this != &other) {
     Node released(std::move(*this));

@@ -1,31 +1,14 @@
 // Reading the sequence document: child elements by written name, text, attributes and numbers.
 #pragma once
 
-#include <cstddef>    // std::size_t
-#include <cstdint>    // std::int32_t
-#include <stdexcept>  // std::runtime_error
+#include <cstddef>  // std::size_t
+#include <cstdint>  // std::int32_t
 #include <string>
 #include <vector>
 
+#include "sequence/conversion_abandoned.h"
+
 namespace quorvane {
-
-// Thrown when the document lacks what the conversion needs or a DOM call
-// fails; caught once, by the conversion driver, which turns it into false.
-class ConversionAbandoned : public std::runtime_error {
- public:
-  explicit ConversionAbandoned(const std::string& reason) : std::runtime_error(reason) {}
-  // Adds where it happened, innermost first: "... of musicalPart 2 of vsTrack 1".
-  void AddContext(const std::string& where);
-  const char* what() const noexcept override {
-    return reason_.empty() ? std::runtime_error::what() : reason_.c_str();
-  }
-
- private:
-  std::string reason_;
-};
-
-// Abandons the conversion with a reason.
-[[noreturn]] void AbandonConversion(const std::string& reason);
 
 // One node of the document. Owns its reference; the backend releases it.
 class Node {

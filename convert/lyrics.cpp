@@ -30,10 +30,9 @@ bool IsConsonant(const std::string& phoneme) {
   return consonants.count(phoneme) != 0;
 }
 
-void WriteLyricHandle(TrackContext& context, const Node& lyric_element, const Node& phonemes_element,
-                      std::u16string& carried) {
-  const std::u16string lyric = Text(lyric_element);
-  std::u16string phonemes = Text(phonemes_element);
+void WriteLyricHandle(TrackContext& context, const Note& note, std::u16string& carried) {
+  const std::u16string lyric = TextOf(*context.sequence, note.lyric);
+  std::u16string phonemes = TextOf(*context.sequence, note.phonemes);
   if (phonemes == u"-") {
     phonemes = carried;
   } else {

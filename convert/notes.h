@@ -7,7 +7,7 @@ namespace quorvane {
 
 // Writes the note's event in the first pass, taking one event number and one
 // handle number (two with a vibrato), and feeds its opening to the OPE curve
-// when ImportOPE is on. Keeps what the second pass needs of the note.
-void WriteNoteEvent(TrackContext& context, Node note);
+// when ImportOPE is on.
+void WriteNoteEvent(TrackContext& context, const Note& note);
 
 }  // namespace quorvane

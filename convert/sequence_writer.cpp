@@ -19,106 +19,111 @@ std::int32_t Exponent(std::int32_t denominator) {
   return exponent;
 }
 
-void AddMasterEvent(MasterEventTable& table, std::int32_t tick, std::int32_t event,
-                    const std::string& where) {
-  if (tick < 0) AbandonConversion(where + " falls at tick " + std::to_string(tick) + ", before the start");
-  table[tick].push_back(event);
+// Raises the reader's stop when the writing has reached its stage.
+void RaiseStopAt(const Sequence& sequence, Stage stage) {
+  if (sequence.stop.stage == stage) AbandonConversion(sequence.stop.reason);
+}
+
+// A master-track reason, placed as the reader would place a failed read there.
+[[noreturn]] void AbandonInMaster(const Sequence& sequence, const std::string& reason, const char* element,
+                                  std::size_t position) {
+  AbandonConversion(reason + " of " + element + " " + std::to_string(position) + " of " +
+                    sequence.words->master);
+}
+
+VoiceTable BuildVoiceTable(const Sequence& sequence) {
+  VoiceTable voices;
+  std::int32_t index = 0;
+  for (const Voice& voice : sequence.voices) {
+    VoiceEntry& entry = voices[WrapAdd(WrapMultiply(voice.bank, 256), voice.program)];
+    entry.index = index++;
+    entry.name = voice.name;
+  }
+  return voices;
 }
 
 }  // namespace
 
-MasterEventTable ReadMasterEvents(const Node& master, const Vocabulary& names) {
+MasterEventTable MasterEvents(const Sequence& sequence) {
+  const SourceWords& words = *sequence.words;
   MasterEventTable table;
-  try {
-    ForEachChild(master, names.tempo, [&](const Node& tempo) {
-      const char* const fields[] = {names.tempo_tick, names.tempo_bpm};
-      const FirstChildren<2> found(tempo, fields);
-      const std::int32_t tick = found.Integer(0);
-      const std::int32_t bpm = found.Integer(1);
-      if (bpm <= 0) AbandonConversion("a bpm of " + std::to_string(bpm) + " is no tempo");
-      const double micros = std::trunc(6000000000.0 / bpm + 0.5);
-      if (micros > kMaxTempo) {
-        AbandonConversion("a bpm of " + std::to_string(bpm) + " is slower than a MIDI tempo can express");
-      }
-      AddMasterEvent(table, tick, -static_cast<std::int32_t>(micros), "the tempo change");
-    });
+  const auto add = [&](std::int32_t tick, std::int32_t event, const char* what, const char* element,
+                       std::size_t position) {
+    if (tick < 0) {
+      AbandonInMaster(sequence,
+                      std::string(what) + " falls at tick " + std::to_string(tick) + ", before the start",
+                      element, position);
+    }
+    table[tick].push_back(event);
+  };
+  for (std::size_t i = 0; i < sequence.tempos.size(); ++i) {
+    const Tempo& tempo = sequence.tempos[i];
+    if (tempo.bpm <= 0) {
+      AbandonInMaster(sequence, "a bpm of " + std::to_string(tempo.bpm) + " is no tempo", words.tempo, i + 1);
+    }
+    const double micros = std::trunc(6000000000.0 / tempo.bpm + 0.5);
+    if (micros > kMaxTempo) {
+      AbandonInMaster(sequence,
+                      "a bpm of " + std::to_string(tempo.bpm) + " is slower than a MIDI tempo can express",
+                      words.tempo, i + 1);
+    }
+    add(tempo.tick, -static_cast<std::int32_t>(micros), "the tempo change", words.tempo, i + 1);
+  }
 
-    std::int32_t numerator = 4;
-    std::int32_t denominator = 4;
-    std::int32_t measure = 0;
-    std::int32_t tick = 0;
-    ForEachChild(master, names.time_signature, [&](const Node& signature) {
-      const char* const fields[] = {names.signature_measure, names.numerator, names.denominator};
-      const FirstChildren<3> found(signature, fields);
-      const std::int32_t pos_mes = found.Integer(0);
-      const std::int32_t span =
-          WrapMultiply(WrapMultiply(WrapSubtract(pos_mes, measure), numerator), kTicksPerWholeNote) /
-          denominator;
-      tick = WrapAdd(tick, span);
-      measure = pos_mes;
-      numerator = found.Integer(1);
-      denominator = found.Integer(2);
-      if (numerator < 0 || numerator > 255) {
-        AbandonConversion("a numerator of " + std::to_string(numerator) + " does not fit a time signature");
-      }
-      if (denominator <= 0) {
-        AbandonConversion("a denominator of " + std::to_string(denominator) + " is no time signature");
-      }
-      AddMasterEvent(table, tick, numerator * 256 + Exponent(denominator), "the time signature");
-    });
-  } catch (ConversionAbandoned& failure) {
-    failure.AddContext("<" + std::string(names.master_track) + ">");
-    throw;
+  std::int32_t numerator = 4;
+  std::int32_t denominator = 4;
+  std::int32_t measure = 0;
+  std::int32_t tick = 0;
+  for (std::size_t i = 0; i < sequence.time_signatures.size(); ++i) {
+    const TimeSignature& signature = sequence.time_signatures[i];
+    const std::int32_t span =
+        WrapMultiply(WrapMultiply(WrapSubtract(signature.measure, measure), numerator), kTicksPerWholeNote) /
+        denominator;
+    tick = WrapAdd(tick, span);
+    measure = signature.measure;
+    numerator = signature.numerator;
+    denominator = signature.denominator;
+    if (numerator < 0 || numerator > 255) {
+      AbandonInMaster(sequence,
+                      "a numerator of " + std::to_string(numerator) + " does not fit a time signature",
+                      words.time_signature, i + 1);
+    }
+    if (denominator <= 0) {
+      AbandonInMaster(sequence, "a denominator of " + std::to_string(denominator) + " is no time signature",
+                      words.time_signature, i + 1);
+    }
+    add(tick, numerator * 256 + Exponent(denominator), "the time signature", words.time_signature, i + 1);
   }
   return table;
 }
 
-VoiceTable ReadVoiceTable(const Node& voice_table, const Vocabulary& names) {
-  VoiceTable voices;
-  std::int32_t index = 0;
-  ForEachChild(voice_table, names.voice, [&](const Node& voice) {
-    const char* const fields[] = {names.voice_bank, names.voice_program, names.voice_name};
-    const FirstChildren<3> found(voice, fields);
-    const std::int32_t bs = found.Integer(0);
-    const std::int32_t pc = found.Integer(1);
-    std::u16string name = Text(found.Require(2));
-    VoiceEntry& entry = voices[WrapAdd(WrapMultiply(bs, 256), pc)];
-    entry.index = index++;
-    entry.name = std::move(name);
-  });
-  return voices;
-}
-
-bool WriteVsqSequence(SequenceDocument* document, OutputFile* file, const ConversionSettings& settings) {
-  const Vocabulary* vocabulary = nullptr;
-  const Node root = SelectRootElement(document, &vocabulary);
-  const Vocabulary& names = *vocabulary;
-  const Node master = RequireChild(root, names.master_track);
-
-  // The track count goes into the header before any track is read.
-  std::size_t track_count = 0;
-  ForEachChild(root, names.track, [&](const Node&) { ++track_count; });
-  if (track_count > static_cast<std::size_t>(kMaxTracks)) {
-    AbandonConversion("the document has " + std::to_string(track_count) + " " + names.track +
-                      " elements; a VSQ file holds at most " + std::to_string(kMaxTracks));
+bool WriteVsqSequence(const Sequence& sequence, OutputFile* file, const ConversionSettings& settings) {
+  const SourceWords& words = *sequence.words;
+  RaiseStopAt(sequence, Stage::kRoot);
+  // The track count goes into the header before any track is written.
+  if (sequence.track_count > static_cast<std::size_t>(kMaxTracks)) {
+    AbandonConversion(std::string(words.document) + " has " + std::to_string(sequence.track_count) + " " +
+                      words.track_elements + "; a VSQ file holds at most " + std::to_string(kMaxTracks));
   }
-  const char* const master_fields[] = {names.pre_measure, names.resolution};
-  const FirstChildren<2> master_found(master, master_fields);
-  const std::int32_t pre_measure = master_found.Integer(0);
-  const std::int32_t resolution = master_found.Integer(1);
-  if (!WriteHeaderChunk(file, static_cast<std::int32_t>(track_count), resolution)) return false;
+  RaiseStopAt(sequence, Stage::kHeader);
+  if (!WriteHeaderChunk(file, static_cast<std::int32_t>(sequence.track_count), sequence.resolution)) {
+    return false;
+  }
 
-  const VoiceTable voices = ReadVoiceTable(RequireChild(root, names.voice_table), names);
-  const MasterEventTable master_events = ReadMasterEvents(master, names);
+  RaiseStopAt(sequence, Stage::kVoices);
+  const VoiceTable voices = BuildVoiceTable(sequence);
+  const MasterEventTable master_events = MasterEvents(sequence);
+  RaiseStopAt(sequence, Stage::kMaster);
   if (!WriteMasterTrackChunk(file, master_events)) return false;
 
-  TrackSource source{&voices, pre_measure, &settings, &names};
-  bool written = true;
-  ForEachChild(root, names.track, [&](const Node& track) {
+  const TrackSource source{&sequence, &voices, &settings};
+  for (std::size_t track = 0; track < sequence.tracks.size(); ++track) {
     // A track that could not be written stops the file there.
-    if (written) written = ConvertTrack(track, file, source);
-  });
-  return written;
+    if (!ConvertTrack(track, file, source)) return false;
+  }
+  // The reader stopped before the track it would have read next.
+  RaiseStopAt(sequence, Stage::kTrack);
+  return true;
 }
 
 }  // namespace quorvane

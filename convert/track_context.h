@@ -2,35 +2,36 @@
 #pragma once
 
 #include <algorithm>  // std::is_sorted, std::stable_sort
-#include <cstddef>    // std::size_t
-#include <cstdint>    // std::int32_t
+#include <array>
+#include <cstddef>  // std::size_t
+#include <cstdint>  // std::int32_t
 #include <map>
 #include <string>
 #include <vector>
 
-#include "convert/conversion.h"
-#include "convert/document_access.h"
-#include "convert/vocabulary.h"
+#include "sequence/conversion_abandoned.h"
+#include "sequence/conversion_settings.h"
+#include "sequence/sequence.h"
 #include "vsq/metatext_stream.h"
 
 namespace quorvane {
 
-// Voice key (vBS * 256 + vPC) to the voice's position in vVoiceTable and its name.
+// Voice key (bank * 256 + program) to the voice's position in the voice table and its name.
 struct VoiceEntry {
   std::int32_t index = 0;
-  std::u16string name;
+  TextRef name;
 };
 using VoiceTable = std::map<std::int32_t, VoiceEntry>;
 
-// Controller id to its points in the order read; of two at one tick the later
-// wins. Ids order by UTF-16 code units. Points are appended, not kept sorted:
-// a node per point would cost more than one sort when the curve is written.
+// Each curve's points in the order added; of two at one tick the later wins.
+// Points are appended, not kept sorted: a node per point would cost more
+// than one sort when the curve is written.
 struct CurvePoint {
   std::int32_t tick;
   std::int32_t value;
 };
 using Curve = std::vector<CurvePoint>;
-using CurveTable = std::map<std::u16string, Curve>;
+using CurveTable = std::array<Curve, kCurveCount>;
 
 // The events in the order placed; written by tick, those at one tick in this
 // order. -1 is the end marker.
@@ -42,39 +43,19 @@ using EventList = std::vector<PlacedEvent>;
 
 constexpr std::int32_t kEndOfSequence = -1;
 
-// What every track of one document shares.
+// What every track of one sequence shares.
 struct TrackSource {
+  const Sequence* sequence = nullptr;
   const VoiceTable* voices = nullptr;
-  std::int32_t pre_measure = 0;
   const ConversionSettings* settings = nullptr;
-  const Vocabulary* names = nullptr;  // the element names of the document's revision
 };
 
-// What the second pass needs of a note, kept by the first so that the
-// document is read once. A child that was absent stays null: the second pass
-// names it where the note's handles are written.
-// A note style's vibrato as the first pass read it: the last vibLen and
-// vibType entries and the vibrato curves, for the handle the second writes.
-struct KeptVibrato {
-  bool has_length = false;
-  std::int32_t length_percent = 0;
-  std::int32_t type = 0;
-  std::vector<Node> curves;
-};
-
-struct KeptNote {
-  Node note;
-  Node lyric;
-  Node phonemes;
-  std::int32_t dur_tick = 0;
-  bool has_vibrato = false;
-  KeptVibrato vibrato;  // filled when the note has a vibrato
-};
-
-// A part as the second pass needs it: its singer and how many notes it holds.
-struct KeptPart {
-  Node singer;
-  std::size_t note_count = 0;
+// Where the writer is, 1-based, for the places its own reasons name; 0 where
+// it is not inside one.
+struct Place {
+  std::size_t track = 0;
+  std::size_t part = 0;
+  std::size_t note = 0;
 };
 
 struct TrackContext {
@@ -87,14 +68,18 @@ struct TrackContext {
   std::int32_t end_tick = 0;
   std::int32_t part_start_tick = 0;
   CurveTable curves;
-  // Every part and note of the track in order, as the first pass found them;
-  // the second pass writes exactly the handles the first numbered.
-  std::vector<KeptPart> parts;
-  std::vector<KeptNote> notes;
+  const Sequence* sequence = nullptr;
+  const Track* track = nullptr;
   const VoiceTable* voices = nullptr;
   const ConversionSettings* settings = nullptr;
-  const Vocabulary* names = nullptr;
+  Place place;
 };
+
+// Abandons with reason and the place the writer is at ("... of note 2 of musicalPart 1 of vsTrack 1").
+[[noreturn]] void AbandonAt(const TrackContext& context, const std::string& reason);
+
+// Raises a failure the reader filed whole, if there is one.
+void RaiseFault(const Sequence& sequence, FaultId fault);
 
 // Signed 32-bit sums and products that wrap instead of overflowing.
 inline std::int32_t WrapAdd(std::int32_t a, std::int32_t b) {

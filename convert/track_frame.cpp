@@ -1,4 +1,4 @@
-// One vsTrack into one track chunk: the frame that orders every section of its metatext.
+// One track into one track chunk: the frame that orders every section of its metatext.
 #include "convert/track_frame.h"
 
 #include <cstring>  // std::memcpy
@@ -78,88 +78,91 @@ void WriteEventList(TrackContext& context) {
 }
 
 // The first pass writes the events: each part's singer event, then its notes'
-// Anote events, and collects the controller points, kind by kind; it numbers
-// the handles the events point to, and keeps what the second pass needs.
-void WriteEvents(TrackContext& context, const Node& track) {
-  const Vocabulary& names = *context.names;
-  // The part's children sorted by kind in one walk: points of each kind, then notes.
-  const char* kinds[3];
-  std::size_t kind_count = 0;
-  for (const char* kind : names.controller_points) {
-    if (kind != nullptr) kinds[kind_count++] = kind;
-  }
-  const std::size_t notes = kind_count;
-  kinds[kind_count++] = names.note;
-
-  ForEachChild(track, names.part, [&](const Node& part) {
-    const char* const fields[] = {names.part_tick, names.play_time, names.singer};
-    FirstChildren<3> found(part, fields);
-    context.part_start_tick = found.Integer(0);
-    const std::int32_t play_time = found.Integer(1);
-    const std::int32_t part_end = WrapAdd(context.part_start_tick, play_time);
+// Anote events, and collects the controller points, kind by kind, then the
+// notes' openings; it numbers the handles the events point to.
+void WriteEvents(TrackContext& context) {
+  const Track& track = *context.track;
+  for (const Part& part : track.parts) {
+    context.part_start_tick = part.tick;
+    const std::int32_t part_end = WrapAdd(part.tick, part.play_time);
     if (part_end > context.end_tick) context.end_tick = part_end;
-    WritePartSingerEvent(context, found.Require(2));
-
-    std::vector<Node> children[3];
-    SelectChildLists(part, kinds, kind_count, children);
-    for (std::size_t kind = 0; kind < notes; ++kind) {
-      ForEachListed(children[kind], kinds[kind], [&](Node& point) { ReadControllerPoint(context, point); });
+    WritePartSingerEvent(context, part);
+    for (std::uint32_t i = 0; i < part.points_count; ++i) {
+      const ControlPoint& point = track.points[part.points_begin + i];
+      AddCurvePoint(context, point.curve, WrapAdd(part.tick, point.tick), point.value);
     }
-    ForEachListed(children[notes], names.note, [&](Node& note) { WriteNoteEvent(context, std::move(note)); });
-    context.parts.push_back({found.Take(2), children[notes].size()});
-  });
+    for (std::uint32_t i = 0; i < part.notes_count; ++i)
+      WriteNoteEvent(context, track.notes[part.notes_begin + i]);
+  }
 }
 
 // The second pass writes the handles in the order the first numbered them:
 // the initial singer's, then per part its singer's and per note its lyric's
-// and, where the note has one, its vibrato's. It reads only what the first
-// pass kept, and names what is missing as a walk over the document would.
+// and, where the note has one, its vibrato's. The reader's deferred faults
+// are raised where their handle would be written.
 void WriteHandles(TrackContext& context) {
-  const Vocabulary& names = *context.names;
+  const Track& track = *context.track;
   WriteInitialSingerHandle(context);
   context.next_handle = 1;
-  std::size_t first_note = 0;
-  for (std::size_t p = 0; p < context.parts.size(); ++p) {
-    const KeptPart& part = context.parts[p];
-    try {
-      WritePartSingerHandle(context, part.singer);
-      std::u16string carried;
-      for (std::size_t n = 0; n < part.note_count; ++n) {
-        KeptNote& note = context.notes[first_note + n];
-        try {
-          const Node& lyric = Required(note.lyric, note.note, names.lyric);
-          const Node& phonemes = Required(note.phonemes, note.note, names.phonemes);
-          WriteLyricHandle(context, lyric, phonemes, carried);
-          if (note.has_vibrato) WriteVibratoHandle(context, note.vibrato, note.dur_tick);
-        } catch (ConversionAbandoned& failure) {
-          RethrowWithPosition(failure, names.note, n + 1);
-        }
-      }
-    } catch (ConversionAbandoned& failure) {
-      RethrowWithPosition(failure, names.part, p + 1);
+  for (std::size_t p = 0; p < track.parts.size(); ++p) {
+    const Part& part = track.parts[p];
+    context.place.part = p + 1;
+    context.place.note = 0;
+    WritePartSingerHandle(context, part);
+    std::u16string carried;
+    for (std::uint32_t n = 0; n < part.notes_count; ++n) {
+      const Note& note = track.notes[part.notes_begin + n];
+      context.place.note = n + 1;
+      RaiseFault(*context.sequence, note.text_fault);
+      WriteLyricHandle(context, note, carried);
+      if (HasVibrato(context, note)) WriteVibratoHandle(context, note);
     }
-    first_note += part.note_count;
   }
+  context.place.part = 0;
+  context.place.note = 0;
 }
 
 }  // namespace
 
-bool ConvertTrack(const Node& track, OutputFile* file, const TrackSource& source) {
-  std::unique_ptr<MetatextStream, StreamCloser> stream(CreateMetatextStream());
-  if (!stream) AbandonConversion("out of memory for the track's text");
+void AbandonAt(const TrackContext& context, const std::string& reason) {
+  const SourceWords& words = *context.sequence->words;
+  std::string placed = reason;
+  const auto add = [&](const char* word, std::size_t position) {
+    if (position != 0) placed += std::string(" of ") + word + " " + std::to_string(position);
+  };
+  add(words.note, context.place.note);
+  add(words.part, context.place.part);
+  add(words.track, context.place.track);
+  AbandonConversion(placed);
+}
+
+void RaiseFault(const Sequence& sequence, FaultId fault) {
+  if (fault != kNoFault) AbandonConversion(sequence.faults[fault - 1]);
+}
+
+bool ConvertTrack(std::size_t index, OutputFile* file, const TrackSource& source) {
+  const Sequence& sequence = *source.sequence;
   TrackContext context;
-  context.stream = stream.get();
+  context.sequence = source.sequence;
+  context.track = &sequence.tracks[index];
   context.voices = source.voices;
   context.settings = source.settings;
-  context.names = source.names;
+  context.place.track = index + 1;
+  std::unique_ptr<MetatextStream, StreamCloser> stream(CreateMetatextStream());
+  if (!stream) AbandonAt(context, "out of memory for the track's text");
+  context.stream = stream.get();
+  // The reader stopped inside this track: nothing of it reaches the file.
+  if (sequence.stop.stage == Stage::kTrack && sequence.stop.track == index) {
+    AbandonConversion(sequence.stop.reason);
+  }
 
-  SetTrackName(context, ReadChildText(track, context.names->track_name));
+  SetTrackName(context, TextOf(sequence, context.track->name));
 
   const Colour& colour = kTrackColours[kTrackColourIndex % 16];
   StreamPrintf(context.stream,
                "[Common]\nVersion=DSB301\nName=%s\nColor=%d,%d,%d\nDynamicsMode=1\nPlayMode=1\n",
                context.track_name, colour.red, colour.green, colour.blue);
-  StreamPrintf(context.stream, "[Master]\nPreMeasure=%d\n", source.pre_measure);
+  StreamPrintf(context.stream, "[Master]\nPreMeasure=%d\n", sequence.pre_measure);
 
   WriteInitialSingerEvent(context);
   context.events.push_back({0, 0});
@@ -167,7 +170,7 @@ bool ConvertTrack(const Node& track, OutputFile* file, const TrackSource& source
   context.next_event = 1;
   context.next_handle = 1;
 
-  WriteEvents(context, track);
+  WriteEvents(context);
   context.events.push_back({context.end_tick, kEndOfSequence});
   WriteEventList(context);
   WriteHandles(context);

@@ -1,8 +1,8 @@
 // Vibrato: the delay that decides whether a note has one, and its handle section.
 #include "convert/vibrato.h"
 
+#include <iterator>  // std::next
 #include <map>
-#include <vector>
 
 namespace quorvane {
 namespace {
@@ -24,8 +24,17 @@ const VibratoType kVibratoTypes[16] = {
     {"slight", "[Slight] Type 4"},
 };
 
-// Position along the note (exact: a multiple of 1/65536) to value.
-using VibratoCurve = std::map<double, std::int32_t>;
+// Position along the note in 1/65536 of it to value.
+using VibratoCurve = std::map<std::int32_t, std::int32_t>;
+
+VibratoCurve CurveOf(const Track& track, std::uint32_t begin, std::uint32_t count) {
+  VibratoCurve curve;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const VibratoPoint& point = track.vibrato_points[begin + i];
+    curve[point.position] = point.value;
+  }
+  return curve;
+}
 
 void WriteBreakPoints(TrackContext& context, const VibratoCurve& curve, const char* name) {
   const std::size_t count = curve.size() - 1;
@@ -34,7 +43,8 @@ void WriteBreakPoints(TrackContext& context, const VibratoCurve& curve, const ch
   StreamPrintf(context.stream, "%sBPX=", name);
   auto first_after_start = std::next(curve.begin());
   for (auto point = first_after_start; point != curve.end(); ++point) {
-    StreamPrintf(context.stream, point == first_after_start ? "%0.6lf" : ",%0.6lf", point->first);
+    StreamPrintf(context.stream, point == first_after_start ? "%0.6lf" : ",%0.6lf",
+                 point->first * kPositionUnit);
   }
   StreamPrintf(context.stream, "\n%sBPY=", name);
   for (auto point = first_after_start; point != curve.end(); ++point) {
@@ -45,46 +55,31 @@ void WriteBreakPoints(TrackContext& context, const VibratoCurve& curve, const ch
 
 }  // namespace
 
-std::int64_t ReadVibratoDelay(const TrackContext& context, const std::vector<Node>& curves,
-                              std::int32_t dur_tick) {
-  const Vocabulary& names = *context.names;
-  if (curves.empty()) return -1;
-  const Node point = SelectSingleNode(curves.front(), names.vibrato_point);
-  if (!point) return -1;
-  const Node position = SelectSingleNode(point, names.vibrato_position);
-  if (!position) return -1;
+std::int64_t VibratoDelay(const TrackContext& context, const Note& note) {
+  if (note.vibrato < 0) return -1;
+  const Vibrato& vibrato = context.track->vibratos[static_cast<std::size_t>(note.vibrato)];
+  if (!vibrato.has_first_position) return -1;
   // Exact in 64 bits: long notes would overflow 32-bit arithmetic.
-  const std::int64_t product = std::int64_t{ReadInteger(position)} * dur_tick;
+  const std::int64_t product = std::int64_t{vibrato.first_position} * note.duration;
   const std::int64_t delay = (product + 32767) / 65536;
   return delay < 0 ? -1 : delay;
 }
 
-void WriteVibratoHandle(TrackContext& context, KeptVibrato& vibrato, std::int32_t dur_tick) {
-  const Vocabulary& names = *context.names;
+void WriteVibratoHandle(TrackContext& context, const Note& note) {
+  const Track& track = *context.track;
+  const Vibrato& vibrato = track.vibratos[static_cast<std::size_t>(note.vibrato)];
   const std::int32_t length =
-      vibrato.has_length ? WrapAdd(WrapMultiply(dur_tick, vibrato.length_percent), 50) / 100 : 0;
+      vibrato.has_length ? WrapAdd(WrapMultiply(note.duration, vibrato.length_percent), 50) / 100 : 0;
   const std::int32_t type = vibrato.type;
   if (type < 1 || type > 16) {
-    AbandonConversion("vibrato type " + std::to_string(type) + " is not one of the 16 vibrato types");
+    AbandonAt(context, "vibrato type " + std::to_string(type) + " is not one of the 16 vibrato types");
   }
-
-  VibratoCurve depth;
-  VibratoCurve rate;
-  ForEachListed(vibrato.curves, names.vibrato_curve, [&](const Node& sequence) {
-    const char* const ids[] = {"vibDep", "vibRate"};
-    const int id = MatchAttribute(sequence, "id", ids);
-    VibratoCurve* curve = id == 0 ? &depth : id == 1 ? &rate : nullptr;
-    if (curve == nullptr) return;
-    ForEachChild(sequence, names.vibrato_point, [&](const Node& point) {
-      const char* const fields[] = {names.vibrato_position, names.vibrato_value};
-      const FirstChildren<2> found(point, fields);
-      const double position = found.Integer(0) * kPositionUnit;
-      (*curve)[position] = found.Integer(1);
-    });
-  });
-  // The curve ids are alike in both revisions.
-  if (depth.empty()) AbandonConversion("the vibrato has no vibDep point");
-  if (rate.empty()) AbandonConversion("the vibrato has no vibRate point");
+  RaiseFault(*context.sequence, vibrato.curves_fault);
+  const VibratoCurve depth = CurveOf(track, vibrato.depth_begin, vibrato.depth_count);
+  const VibratoCurve rate = CurveOf(track, vibrato.rate_begin, vibrato.rate_count);
+  // The curve ids are alike in every source.
+  if (depth.empty()) AbandonAt(context, "the vibrato has no vibDep point");
+  if (rate.empty()) AbandonAt(context, "the vibrato has no vibRate point");
 
   const VibratoType& row = kVibratoTypes[type - 1];
   StreamPrintf(context.stream, "[h#%04d]\nIconID=$%08x\nIDS=%s\nOriginal=1\nCaption=%s\n",

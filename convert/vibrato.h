@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>  // std::int64_t
-#include <vector>
 
 #include "convert/track_context.h"
 
@@ -10,11 +9,16 @@ namespace quorvane {
 
 // The note's vibrato delay in ticks from the first point of its style's first
 // vibrato curve, or -1 when the note has no vibrato.
-std::int64_t ReadVibratoDelay(const TrackContext& context, const std::vector<Node>& curves,
-                              std::int32_t dur_tick);
+std::int64_t VibratoDelay(const TrackContext& context, const Note& note);
 
-// Writes the vibrato handle of a note that has a vibrato, from what the first
-// pass kept of its style; takes one handle number.
-void WriteVibratoHandle(TrackContext& context, KeptVibrato& vibrato, std::int32_t dur_tick);
+// Whether the note's event points to a vibrato handle.
+inline bool HasVibrato(const TrackContext& context, const Note& note) {
+  return note.has_style && VibratoDelay(context, note) >= 0;
+}
+
+// Writes the vibrato handle of a note that has a vibrato; takes one handle
+// number. Abandons on a vibrato type the host does not know or a curve
+// without points, and raises the reader's fault when the curves could not be read.
+void WriteVibratoHandle(TrackContext& context, const Note& note);
 
 }  // namespace quorvane

@@ -1,6 +1,7 @@
 // The two revisions' names: the same tree, other words.
 #include "convert/vocabulary.h"
 
+#include <cstring>   // std::strcmp
 #include <iterator>  // std::size
 
 #include "convert/ascii_text.h"
@@ -13,6 +14,22 @@ namespace {
 const ControllerAlias kVsq4ControllerAliases[] = {
     {"D", "DYN"}, {"P", "PIT"}, {"S", "PBS"}, {"B", "BRE"},
     {"R", "BRI"}, {"C", "CLE"}, {"G", "GEN"}, {"T", "POR"},
+};
+
+// The ids of the curves, in the order of CurveId.
+const char* const kCurveIds[kCurveCount] = {"BRE", "BRI", "CLE", "DYN", "GEN", "OPE", "PBS", "PIT", "POR"};
+
+// Both revisions name the voice table alike, so the reason for an empty one is the same.
+const char kNoVoice[] = "<vVoiceTable> holds no vVoice, so the track has no initial singer";
+
+const SourceWords kVsq3Words = {
+    "<masterTrack>", "tempo",        "timeSig",          "vsTrack", "musicalPart",
+    "note",          "the document", "vsTrack elements", kNoVoice,
+};
+
+const SourceWords kVsq4Words = {
+    "<masterTrack>", "tempo",        "timeSig",          "vsTrack", "vsPart",
+    "note",          "the document", "vsTrack elements", kNoVoice,
 };
 
 }  // namespace
@@ -32,6 +49,7 @@ const Vocabulary kVsq3Vocabulary = {
     "note", "posTick", "durTick", "noteNum", "velocity", "lyric", "phnms",
     "noteStyle", "attr",
     "seqAttr", "elem", "posNrm", "elv",
+    &kVsq3Words,
 };
 
 const Vocabulary kVsq4Vocabulary = {
@@ -47,6 +65,7 @@ const Vocabulary kVsq4Vocabulary = {
     "note", "t", "dur", "n", "v", "y", "p",
     "nStyle", "v",
     "seq", "cc", "p", "v",
+    &kVsq4Words,
 };
 // clang-format on
 
@@ -63,14 +82,19 @@ Node SelectRootElement(SequenceDocument* document, const Vocabulary** vocabulary
                     kVsq4Vocabulary.root + ">");
 }
 
-std::u16string KnownControllerId(const Vocabulary& vocabulary, std::u16string id) {
-  for (std::size_t i = 0; i < vocabulary.controller_alias_count; ++i) {
-    const ControllerAlias& alias = vocabulary.controller_aliases[i];
-    if (!SameText(id, alias.written)) continue;
-    const std::string known = alias.known_as;
-    return std::u16string(known.begin(), known.end());
+bool KnownCurve(const Vocabulary& vocabulary, const std::u16string& id, CurveId* curve) {
+  const char* known = nullptr;
+  for (std::size_t i = 0; i < vocabulary.controller_alias_count && known == nullptr; ++i) {
+    if (SameText(id, vocabulary.controller_aliases[i].written))
+      known = vocabulary.controller_aliases[i].known_as;
   }
-  return id;
+  for (std::size_t i = 0; i < kCurveCount; ++i) {
+    if (known != nullptr ? std::strcmp(known, kCurveIds[i]) == 0 : SameText(id, kCurveIds[i])) {
+      *curve = static_cast<CurveId>(i);
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace quorvane

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "convert/document_access.h"
+#include "sequence/sequence.h"
 
 namespace quorvane {
 
@@ -70,6 +71,9 @@ struct Vocabulary {
   const char* vibrato_point;
   const char* vibrato_position;  // in 1/65536 of the note's length
   const char* vibrato_value;
+
+  // The words the writer's reasons use for the places of this revision.
+  const SourceWords* words;
 };
 
 extern const Vocabulary kVsq3Vocabulary;
@@ -79,7 +83,8 @@ extern const Vocabulary kVsq4Vocabulary;
 // when the root is neither.
 Node SelectRootElement(SequenceDocument* document, const Vocabulary** vocabulary);
 
-// The id a controller point's id is known by: its alias, or itself.
-std::u16string KnownControllerId(const Vocabulary& vocabulary, std::u16string id);
+// The curve a controller point's id (or its alias) names; false for an id
+// that has no curve in a VSQ file.
+bool KnownCurve(const Vocabulary& vocabulary, const std::u16string& id, CurveId* curve);
 
 }  // namespace quorvane

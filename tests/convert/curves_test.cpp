@@ -56,14 +56,6 @@ TEST(Curves, OpeningsWithImportOpe) {
       "[OpeningBPList]\n7=3\n");
 }
 
-TEST(Curves, IdsOrderByUtf16CodeUnits) {
-  TrackContext context;
-  for (const char16_t* id : {u"\U0001F600", u"\uFF21", u"B", u"AB", u"A"}) AddCurvePoint(context, id, 0, 0);
-  std::vector<std::u16string> order;
-  for (const auto& entry : context.curves) order.push_back(entry.first);
-  EXPECT_EQ(order, (std::vector<std::u16string>{u"A", u"AB", u"B", u"\U0001F600", u"\uFF21"}));
-}
-
 TEST(Curves, PointWithoutIdFails) {
   EXPECT_THAT(FailureOf(MakePart(0, 10, "<mCtrl><posTick>0</posTick><attr>1</attr></mCtrl>")),
               HasSubstr("<attr> has no attribute of mCtrl 1"));
