@@ -3,9 +3,9 @@
 
 #include "convert/conversion.h"
 #include "convert/current_directory.h"
-#include "convert/document_access.h"
-#include "convert/sequence_writer.h"
-#include "convert/vsqx_reader.h"
+#include "vsqx/document_access.h"
+#include "vsq/sequence_writer.h"
+#include "vsqx/vsqx_reader.h"
 #include "vsq/output_file.h"
 
 namespace quorvane {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "convert/conversion.h"
-#include "convert/document_access.h"
-#include "convert/sequence_writer.h"
-#include "convert/vsqx_reader.h"
+#include "vsqx/document_access.h"
+#include "vsq/sequence_writer.h"
+#include "vsqx/vsqx_reader.h"
 #include "fuzz/vsq_layout.h"
 #include "vsq/output_file.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "convert/text_encoding.h"
+#include "text/text_encoding.h"
 
 namespace {
 

@@ -11,9 +11,9 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/quorvane-codepages.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
 g++ -std=c++17 -O1 -I"$repo" -o "$work/native" \
-  "$here/code_page_table.cpp" "$repo/convert/text_encoding_iconv.cpp"
+  "$here/code_page_table.cpp" "$repo/text/text_encoding_iconv.cpp"
 i686-w64-mingw32-g++-posix -std=c++17 -O1 -static -I"$repo" -D__USE_MINGW_ANSI_STDIO=1 -o "$work/windows.exe" \
-  "$here/code_page_table.cpp" "$repo/convert/text_encoding_win32.cpp"
+  "$here/code_page_table.cpp" "$repo/text/text_encoding_win32.cpp"
 
 "$work/native" "$code_page" >"$work/native.txt"
 "$here/wine_run.sh" "$work/windows.exe" "$code_page" 2>/dev/null | tr -d '\r' >"$work/windows.txt"

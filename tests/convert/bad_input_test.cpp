@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "complete_song.h"
+#include "support/complete_song.h"
 #include "support/test_support.h"
 
 namespace quorvane {
