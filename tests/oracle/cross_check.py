@@ -29,7 +29,7 @@ def inputs(source_dir, shared_dir):
 
 def main():
     converter, source_dir, shared_dir = sys.argv[1:4]
-    scripts = os.path.dirname(os.path.abspath(__file__))
+    oracle = os.path.dirname(os.path.abspath(__file__))
     failures = []
     checked = 0
     with tempfile.TemporaryDirectory() as out:
@@ -41,12 +41,12 @@ def main():
                 if subprocess.run([converter, *flags, "-o", ours, document]).returncode != 0:
                     failures.append(f"{name} ({label}): vsqx2vsq failed")
                     continue
-                subprocess.run([sys.executable, os.path.join(scripts, "reference_convert.py"), *flags,
+                subprocess.run([sys.executable, os.path.join(oracle, "reference_convert.py"), *flags,
                                 document, theirs], check=True)
                 with open(ours, "rb") as a, open(theirs, "rb") as b:
                     if a.read() != b.read():
                         failures.append(f"{name} ({label}): differs from the reference converter")
-                smf = subprocess.run([sys.executable, os.path.join(scripts, "check_smf.py"), "--strict",
+                smf = subprocess.run([sys.executable, os.path.join(oracle, "check_smf.py"), "--strict",
                                       "--quiet", ours])
                 if smf.returncode != 0:
                     failures.append(f"{name} ({label}): not read back as a VSQ file")

@@ -1,5 +1,5 @@
 // Prints how the platform's text encoder writes each character in a code page,
-// one line per character: "U+XXXX" and the bytes in hex. scripts/compare_code_pages.sh
+// one line per character: "U+XXXX" and the bytes in hex. tools/probe/compare_code_pages.sh
 // builds it for both platforms and compares the tables.
 #include <cstdio>
 #include <cstdlib>

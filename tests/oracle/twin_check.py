@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 # The twin test: every vsq3 document we have (the demo song, the edge-case
-# fixture, every real vsq3 corpus file) and its vsq4 twin (vsq4_twin.py) must
+# fixture, every real vsq3 corpus file) and its vsq4 twin (vsq3_to_vsq4.py) must
 # convert to the same bytes, with the settings off and on; and with a required
 # element cut out, both must fail, each naming the element as its own revision
 # calls it. All files go to a temporary folder.
@@ -19,7 +19,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import vsq4_twin  # noqa: E402
+import vsq3_to_vsq4  # noqa: E402
 
 VARIANTS = [("plain", []), ("ope-vel", ["--import-ope", "--import-vel"])]
 
@@ -103,7 +103,7 @@ def main():
             name = os.path.splitext(os.path.basename(document))[0]
             with open(document, "rb") as f:
                 data = f.read()
-            twin = vsq4_twin.make_twin(data)
+            twin = vsq3_to_vsq4.make_twin(data)
             # A twin that kept the vsq3 names would pass without testing anything.
             if b"<vsq4" not in twin or any(b"</" + old + b">" in twin for old in VSQ3_ONLY):
                 failures.append("%s: the twin still holds vsq3 names" % name)
@@ -114,14 +114,14 @@ def main():
         cuts = []  # (key, vsq3 document, vsq4 document, vsq3 reason, vsq4 reason)
         for i, path in enumerate(REQUIRED):
             steps = ["vsq3"] + path.split("/")
-            cut = vsq4_twin.without_element(demo, steps)
+            cut = vsq3_to_vsq4.without_element(demo, steps)
             if cut is None:
                 failures.append("the demo song has no %s to cut" % path)
                 continue
             plain = [s.partition("#")[0] for s in steps]
-            cuts.append(("cut%02d" % i, cut, vsq4_twin.make_twin(cut),
-                         expected_reason(plain), expected_reason(vsq4_twin.vsq4_names(plain))))
-        neither = vsq4_twin.make_twin(demo).replace(b"<vsq4", b"<vsq5").replace(b"</vsq4>", b"</vsq5>")
+            cuts.append(("cut%02d" % i, cut, vsq3_to_vsq4.make_twin(cut),
+                         expected_reason(plain), expected_reason(vsq3_to_vsq4.vsq4_names(plain))))
+        neither = vsq3_to_vsq4.make_twin(demo).replace(b"<vsq4", b"<vsq5").replace(b"</vsq4>", b"</vsq5>")
 
         for label, flags in VARIANTS:
             inputs = []

@@ -7,7 +7,7 @@
 # after its former mCtrl points, since vsq3 reads all mCtrl before all sCtrl
 # and vsq4 reads its one list of cc points in document order.
 #
-#   vsq4_twin.py IN.vsqx OUT.vsqx
+#   vsq3_to_vsq4.py IN.vsqx OUT.vsqx
 #
 # Exit status 0 on success; 1 with a message when IN is no vsq3 document this
 # tool can rename faithfully (OUT is then not written).
@@ -268,17 +268,17 @@ def without_element(data, steps):
 
 def main():
     if len(sys.argv) == 2 and sys.argv[1] in ("-h", "--help"):
-        print("usage: vsq4_twin.py IN.vsqx OUT.vsqx\nWrites the vsq4 renaming of the vsq3 document IN to OUT.")
+        print("usage: vsq3_to_vsq4.py IN.vsqx OUT.vsqx\nWrites the vsq4 renaming of the vsq3 document IN to OUT.")
         return 0
     if len(sys.argv) != 3:
-        print("usage: vsq4_twin.py IN.vsqx OUT.vsqx", file=sys.stderr)
+        print("usage: vsq3_to_vsq4.py IN.vsqx OUT.vsqx", file=sys.stderr)
         return 2
     source, target = sys.argv[1:3]
     try:
         with open(source, "rb") as f:
             twin = make_twin(f.read())
     except (OSError, TwinError, UnicodeDecodeError) as exc:
-        print("vsq4_twin.py: %s: %s" % (source, exc), file=sys.stderr)
+        print("vsq3_to_vsq4.py: %s: %s" % (source, exc), file=sys.stderr)
         return 1
     with open(target, "wb") as f:
         f.write(twin)

@@ -2,10 +2,11 @@
 # Compares the two text encoders character by character: the native one (iconv)
 # and the Windows one (WideCharToMultiByte, run under Wine). Prints the count of
 # characters they write differently and the differing lines; exit 1 when any differ.
-# Usage: scripts/compare_code_pages.sh [CODE_PAGE]   (default 932)
+# Usage: tools/probe/compare_code_pages.sh [CODE_PAGE]   (default 932)
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
-repo="$(dirname "$here")"
+repo="$(cd "$here/../.." && pwd)"
+scripts="$repo/scripts"
 code_page="${1:-932}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/quorvane-codepages.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
@@ -16,7 +17,7 @@ i686-w64-mingw32-g++-posix -std=c++17 -O1 -static -I"$repo" -D__USE_MINGW_ANSI_S
   "$here/code_page_table.cpp" "$repo/text/text_encoding_win32.cpp"
 
 "$work/native" "$code_page" >"$work/native.txt"
-"$here/wine_run.sh" "$work/windows.exe" "$code_page" 2>/dev/null | tr -d '\r' >"$work/windows.txt"
+"$scripts/wine_run.sh" "$work/windows.exe" "$code_page" 2>/dev/null | tr -d '\r' >"$work/windows.txt"
 
 if [ "$(wc -l <"$work/native.txt")" != "$(wc -l <"$work/windows.txt")" ]; then
   echo "the tables differ in length: $(wc -l <"$work/native.txt") native, $(wc -l <"$work/windows.txt") windows" >&2

@@ -1,7 +1,7 @@
 // Loads each document named on the command line into the platform DOM from
 // memory, as the Windows build does, and prints what it makes of it: the
 // verdict with the parser's reason, and with --tree every node with its
-// attributes in collection order and its text. scripts/probe_msxml.sh runs it.
+// attributes in collection order and its text. tools/probe/probe_msxml.sh runs it.
 #include <msxml2.h>
 #include <objbase.h>
 #include <oleauto.h>
