@@ -15,7 +15,7 @@
 #include "cli/file_system.h"
 #include "convert/current_directory.h"
 #include "convert/path_name.h"
-#include "vsq/output_faults.h"
+#include "faults/fault_injection.h"
 
 namespace quorvane {
 
@@ -32,7 +32,7 @@ void Explain(std::string* reason, const char* what, const std::string& path = st
 
 // Whether a test fails this call; then it fails with EIO as a broken disk would.
 bool Injected() {
-  if (!OutputFaultInjected(OutputStep::kFileCall)) return false;
+  if (!FaultInjected(FaultStep::kFileCall)) return false;
   errno = EIO;
   return true;
 }

@@ -9,8 +9,8 @@
 
 #include "cli/file_system.h"
 #include "convert/path_name.h"
-#include "vsq/output_faults.h"
-#include "vsq/wide_text_win32.h"
+#include "faults/fault_injection.h"
+#include "text/wide_text_win32.h"
 
 namespace quorvane {
 
@@ -27,7 +27,7 @@ void Explain(std::string* reason, const char* what, const std::string& path = st
 
 // Whether a test fails this call; then it fails as a broken disk would.
 bool Injected() {
-  if (!OutputFaultInjected(OutputStep::kFileCall)) return false;
+  if (!FaultInjected(FaultStep::kFileCall)) return false;
   SetLastError(ERROR_GEN_FAILURE);
   return true;
 }

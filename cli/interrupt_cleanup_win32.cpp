@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cli/interrupt_cleanup.h"
-#include "vsq/wide_text_win32.h"
+#include "text/wide_text_win32.h"
 
 namespace quorvane {
 namespace {

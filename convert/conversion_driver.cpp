@@ -1,43 +1,56 @@
-// The entry point of the conversion: load, switch folder, write, and clean up on every path.
+// The entry point of the conversion: read the source into a sequence, free it, write, clean up on every path.
 #include <new>  // std::bad_alloc
 
 #include "convert/conversion.h"
 #include "convert/current_directory.h"
-#include "convert/document_access.h"
-#include "convert/sequence_writer.h"
+#include "vsqx/document_access.h"
+#include "vsq/sequence_writer.h"
+#include "vsqx/vsqx_reader.h"
 #include "vsq/output_file.h"
 
 namespace quorvane {
 namespace {
 
-// Releases the document, removes an unfinished output and restores the current
-// directory however the call ends, an exception included; none of it needs memory.
-struct ConversionScope {
-  SequenceDocument* document = nullptr;
-  std::string saved_directory;
-  bool directory_entered = false;
-  OutputFile* file = nullptr;         // open until closed
-  const char* unfinished = nullptr;   // the output's path until it is whole
-  ~ConversionScope() {
-    if (file != nullptr) CloseOutputFile(file);
-    if (unfinished != nullptr) DeleteOutputFile(unfinished);
-    ReleaseSequenceDocument(document);
-    if (directory_entered) RestoreCurrentDirectory(saved_directory);
-  }
-};
-
 void SetReason(std::string* reason, const std::string& text) {
   if (reason != nullptr) *reason = text;
 }
 
-bool Convert(const char* input_path, const char* output_path, const ConversionSettings& settings,
-             ConversionScope* scope, std::string* reason) {
+// Reads the source at path whole into *sequence and frees whatever held it.
+// False only when the source could not be opened at all; a failure inside it
+// is the sequence's stop, raised when the writer gets there.
+bool ReadSequenceFile(const char* path, const ConversionSettings& settings, Sequence* sequence,
+                      std::string* reason) {
   std::string load_failure;
-  scope->document = LoadSequenceDocument(input_path, &load_failure);
-  if (scope->document == nullptr) {
+  SequenceDocument* document = LoadSequenceDocument(path, &load_failure);
+  if (document == nullptr) {
     SetReason(reason, load_failure);
     return false;
   }
+  struct Releaser {
+    SequenceDocument* document;
+    ~Releaser() { ReleaseSequenceDocument(document); }
+  } releaser{document};
+  *sequence = ReadVsqxSequence(document, settings);
+  return true;
+}
+
+// Closes and removes an unfinished output and restores the current directory
+// however the write ends, running out of memory included; none of it needs memory.
+struct WriteScope {
+  std::string saved_directory;
+  bool directory_entered = false;
+  OutputFile* file = nullptr;        // open until closed
+  const char* unfinished = nullptr;  // the output's path until it is whole
+  ~WriteScope() {
+    if (file != nullptr) CloseOutputFile(file);
+    if (unfinished != nullptr) DeleteOutputFile(unfinished);
+    if (directory_entered) RestoreCurrentDirectory(saved_directory);
+  }
+};
+
+// Writes the sequence to output_path, leaving no file behind when that fails.
+bool WriteSequenceFile(const Sequence& sequence, const char* input_path, const char* output_path,
+                       const ConversionSettings& settings, WriteScope* scope, std::string* reason) {
   // The document's folder is the current directory while the file is written,
   // so anything named relative to it (a relative output path among them)
   // resolves beside the document whatever the caller's directory is. A
@@ -58,7 +71,7 @@ bool Convert(const char* input_path, const char* output_path, const ConversionSe
   bool written = false;
   bool abandoned = false;
   try {
-    written = WriteVsqSequence(scope->document, scope->file, settings);
+    written = WriteVsqSequence(sequence, scope->file, settings);
   } catch (const ConversionAbandoned& failure) {
     abandoned = true;
     SetReason(reason, failure.what());
@@ -72,12 +85,9 @@ bool Convert(const char* input_path, const char* output_path, const ConversionSe
   } else if (!written && !abandoned) {
     SetReason(reason, "cannot write the output file");
   }
-  if (written) {
-    scope->unfinished = nullptr;
-    return true;
-  }
-  // A failed conversion leaves nothing behind that the host could mistake for a sequence.
   scope->unfinished = nullptr;
+  if (written) return true;
+  // A failed conversion leaves nothing behind that the host could mistake for a sequence.
   if (!DeleteOutputFile(output_path) && reason != nullptr) *reason += "; the partial output could not be removed";
   return false;
 }
@@ -86,11 +96,16 @@ bool Convert(const char* input_path, const char* output_path, const ConversionSe
 
 bool ConvertVsqxFile(const char* input_path, const char* output_path, const ConversionSettings& settings,
                      std::string* reason) {
-  // Memory can run out anywhere, not only in the conversion proper: the scope
-  // undoes whatever was done by then.
+  // Read, free the source, then write: the source's DOM is gone before the
+  // file grows. A failure inside the source waits in the sequence, so a file
+  // that cannot be created is still the reason it was before the read.
+  // Memory can run out anywhere, not only in the conversion proper: the
+  // scopes undo whatever was done by then.
   try {
-    ConversionScope scope;
-    return Convert(input_path, output_path, settings, &scope, reason);
+    Sequence sequence;
+    if (!ReadSequenceFile(input_path, settings, &sequence, reason)) return false;
+    WriteScope scope;
+    return WriteSequenceFile(sequence, input_path, output_path, settings, &scope, reason);
   } catch (const std::bad_alloc&) {
     SetReason(reason, "out of memory");  // short enough to need no memory of its own
     return false;

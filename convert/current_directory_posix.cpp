@@ -7,7 +7,7 @@
 
 #include "convert/current_directory.h"
 #include "convert/path_name.h"
-#include "vsq/output_faults.h"
+#include "faults/fault_injection.h"
 
 namespace quorvane {
 
@@ -41,7 +41,7 @@ bool ChangeDirectory(const std::string& path) {
 
 std::string SaveCurrentDirectory() {
   // No fixed size: a working folder may be longer than any buffer chosen ahead.
-  if (OutputFaultInjected(OutputStep::kFileCall)) return std::string();  // a test's failing getcwd
+  if (FaultInjected(FaultStep::kFileCall)) return std::string();  // a test's failing getcwd
   std::vector<char> buffer(4096);
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {
     if (errno != ERANGE) return std::string();

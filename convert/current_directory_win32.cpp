@@ -5,8 +5,8 @@
 
 #include "convert/current_directory.h"
 #include "convert/path_name.h"
-#include "vsq/output_faults.h"
-#include "vsq/wide_text_win32.h"
+#include "faults/fault_injection.h"
+#include "text/wide_text_win32.h"
 
 namespace quorvane {
 namespace {
@@ -25,7 +25,7 @@ std::wstring ToWide(const std::string& text) {
 }  // namespace
 
 std::string SaveCurrentDirectory() {
-  if (OutputFaultInjected(OutputStep::kFileCall)) return std::string();  // a test's failing call
+  if (FaultInjected(FaultStep::kFileCall)) return std::string();  // a test's failing call
   const DWORD needed = GetCurrentDirectoryW(0, nullptr);
   if (needed == 0) return std::string();
   std::wstring directory(needed, L'\0');

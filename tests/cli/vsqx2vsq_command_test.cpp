@@ -10,7 +10,7 @@
 
 #include "convert/current_directory.h"
 #include "support/test_support.h"
-#include "vsq/output_faults.h"
+#include "faults/fault_injection.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -484,7 +484,7 @@ TEST_F(CliTest, TemporaryFileHasTheOutputsPermissions) {
   static std::string watched;
   static unsigned seen;
   watched = folder_;
-  const auto look = [](OutputStep) {
+  const auto look = [](FaultStep) {
     for (const auto& entry : fs::directory_iterator(watched)) {
       if (entry.path().extension() != ".part") continue;
       struct stat info;
@@ -498,17 +498,17 @@ TEST_F(CliTest, TemporaryFileHasTheOutputsPermissions) {
     WriteFileBytes(output, "old");
     chmod(output.c_str(), mode);
     seen = 0;
-    SetOutputFaultHook(look);
+    SetFaultHook(look);
     const CliRun run = Vsqx2Vsq({good_});
-    SetOutputFaultHook(nullptr);
+    SetFaultHook(nullptr);
     EXPECT_EQ(run.status, kExitSuccess) << run.err;
     EXPECT_EQ(seen, mode) << std::oct << mode;
   }
   fs::remove(output);
   seen = 0;
-  SetOutputFaultHook(look);
+  SetFaultHook(look);
   EXPECT_EQ(Vsqx2Vsq({good_}).status, kExitSuccess);
-  SetOutputFaultHook(nullptr);
+  SetFaultHook(nullptr);
   EXPECT_EQ(seen, 0644u) << "a new output takes the umask's mode";
   umask(mask);
 }

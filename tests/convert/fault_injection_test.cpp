@@ -19,7 +19,7 @@
 #include "convert/conversion.h"
 #include "convert/current_directory.h"
 #include "support/test_support.h"
-#include "vsq/output_faults.h"
+#include "faults/fault_injection.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -77,13 +77,13 @@ using testing::WriteFileBytes;
 // Fails the nth step of one kind, once; later steps succeed again, so a
 // failure that was not kept would let the conversion finish.
 struct Fault {
-  OutputStep step;
+  FaultStep step;
   int remaining;
   bool fired;
 };
 Fault fault{};
 
-bool FailOnce(OutputStep step) {
+bool FailOnce(FaultStep step) {
   if (step != fault.step || fault.remaining <= 0) return false;
   fault.fired = --fault.remaining == 0;
   return fault.fired;
@@ -132,17 +132,17 @@ TEST(FaultInjection, EveryFailedStepFailsTheConversionCleanly) {
     fs::remove(output);
     const std::string directory = SaveCurrentDirectory();
 
-    for (const OutputStep step : {OutputStep::kStreamAllocation, OutputStep::kFileCall}) {
-      const std::vector<std::string>& known = reasons[step == OutputStep::kStreamAllocation ? 0 : 1];
+    for (const FaultStep step : {FaultStep::kStreamAllocation, FaultStep::kFileCall}) {
+      const std::vector<std::string>& known = reasons[step == FaultStep::kStreamAllocation ? 0 : 1];
       for (int n = 1;; ++n) {
         const std::string where = std::string(document.name) + ", " +
-                                  (step == OutputStep::kStreamAllocation ? "allocation " : "file call ") +
+                                  (step == FaultStep::kStreamAllocation ? "allocation " : "file call ") +
                                   std::to_string(n);
         fault = {step, n, false};
-        SetOutputFaultHook(FailOnce);
+        SetFaultHook(FailOnce);
         reason.clear();
         const bool converted = ConvertVsqxFile(input.c_str(), output.c_str(), settings, &reason);
-        SetOutputFaultHook(nullptr);
+        SetFaultHook(nullptr);
         EXPECT_EQ(SaveCurrentDirectory(), directory) << where;
         // Past the last step the run is whole again; a failure it could work
         // around (a current directory it cannot read) must leave it whole too.
@@ -251,10 +251,10 @@ class WholeRunTest : public ::testing::Test {
           output_bytes, expected);
     Sweep(what + ", file call", arguments,
           [](long n, auto run) {
-            fault = {OutputStep::kFileCall, static_cast<int>(n), false};
-            SetOutputFaultHook(FailOnce);
+            fault = {FaultStep::kFileCall, static_cast<int>(n), false};
+            SetFaultHook(FailOnce);
             run();
-            SetOutputFaultHook(nullptr);
+            SetFaultHook(nullptr);
             return fault.fired;
           },
           output_bytes, expected);
