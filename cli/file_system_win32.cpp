@@ -117,9 +117,9 @@ bool ResolveOutputPath(const std::string& path, std::string* resolved, bool* in_
   }
   final_path.resize(length);
   // "\\?\C:\..." and "\\?\UNC\server\...": the short forms take the path limit as every other path does.
-  if (final_path.rfind(L"\\?\UNC\", 0) == 0) {
-    final_path = L"\\" + final_path.substr(8);
-  } else if (final_path.rfind(L"\\?\", 0) == 0 && final_path.size() > 5 && final_path[5] == L':') {
+  if (final_path.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+    final_path = L"\\\\" + final_path.substr(8);
+  } else if (final_path.rfind(L"\\\\?\\", 0) == 0 && final_path.size() > 5 && final_path[5] == L':') {
     final_path = final_path.substr(4);
   }
   *resolved = Narrow(final_path);

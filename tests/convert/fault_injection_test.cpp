@@ -10,7 +10,6 @@
 #include <cstdlib>  // std::malloc, std::free, setenv
 #include <filesystem>
 #include <new>
-#include <pugixml.hpp>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -23,6 +22,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <pugixml.hpp>
 #endif
 
 namespace quorvane {
@@ -192,8 +193,10 @@ class WholeRunTest : public ::testing::Test {
     fs::create_directories(private_base_);
     saved_tmp_ = std::getenv(kTemporaryVariable) != nullptr ? std::getenv(kTemporaryVariable) : "";
     SetTemporaryFolder(private_base_);
+#ifndef _WIN32
     // pugixml allocates its tree through its own functions: counted too.
     pugi::set_memory_management_functions(CountedMalloc, std::free);
+#endif
   }
   void TearDown() override {
     SetTemporaryFolder(saved_tmp_);
