@@ -9,7 +9,8 @@ namespace quorvane {
 // SIGALRM, SIGVTALRM, SIGPROF and SIGXCPU, SIGUSR1, SIGUSR2; not those the
 // starter left ignored) removes the armed paths and ends the process as the
 // signal would have, and a file over the size limit (SIGXFSZ) becomes a failing
-// write instead. On Windows Ctrl+C, Ctrl+Break and closing the console do the same.
+// write instead. On Windows Ctrl+C, Ctrl+Break, closing the console, logoff and
+// shutdown do the same.
 void InstallInterruptCleanup();
 
 // The paths to remove if the run is interrupted now (either may be null). The

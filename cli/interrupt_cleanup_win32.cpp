@@ -19,7 +19,12 @@ std::wstring g_file;
 std::wstring g_folder;
 
 BOOL WINAPI RemoveAndEnd(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+  // Every event whose default handling ends the process: the keys, the console
+  // window closed, and (for a console process a service started) logoff and shutdown.
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT &&
+      event != CTRL_LOGOFF_EVENT && event != CTRL_SHUTDOWN_EVENT) {
+    return FALSE;
+  }
   // Held until the process ends: the run cannot arm anything new meanwhile.
   AcquireSRWLockExclusive(&g_lock);
   if (!g_folder.empty()) {

@@ -16,7 +16,7 @@ namespace {
 // The help text; the default code page is the conversion's own. Made when
 // asked, so that even its memory is one the command can fail on cleanly.
 std::string Usage() {
-  return "Usage: vsqx2vsq [options] INPUT...\n"
+  return "Usage: vsqx2vsq [options] INPUT.vsqx|INPUT.vpr...\n"
          "Converts VOCALOID3 and VOCALOID4 sequences (.vsqx) and VOCALOID5 and VOCALOID6\n"
          "projects (.vpr) into VSQ files (.vsq), each written beside its input under the\n"
          "same name unless -o is given. The kind of input is told by its content, not by\n"

@@ -157,7 +157,7 @@ TEST_F(CliTest, UsageErrors) {
 TEST_F(CliTest, HelpAndVersion) {
   const CliRun help = Vsqx2Vsq({"--help"});
   EXPECT_EQ(help.status, kExitSuccess);
-  EXPECT_TRUE(Contains(help.out, "Usage: vsqx2vsq [options] INPUT...\n"));
+  EXPECT_TRUE(Contains(help.out, "Usage: vsqx2vsq [options] INPUT.vsqx|INPUT.vpr...\n"));
   EXPECT_TRUE(Contains(help.out, "(.vsqx)")) << help.out;
   EXPECT_TRUE(Contains(help.out, "(.vpr)")) << help.out;
   EXPECT_EQ(Vsqx2Vsq({"--version"}).out.rfind("vsqx2vsq ", 0), 0u);
