@@ -146,7 +146,14 @@ bool CheckJob(Job* job, const std::vector<Job>& jobs, const std::vector<WrittenO
 struct TemporaryFiles {
   TemporaryFiles(const std::string& file_path, const std::string* folder_path)
       : file(file_path), folder(folder_path) {
-    ArmInterruptCleanup(file.c_str(), folder != nullptr ? folder->c_str() : nullptr);
+    try {
+      ArmInterruptCleanup(file.c_str(), folder != nullptr ? folder->c_str() : nullptr);
+    } catch (...) {
+      // Out of memory before anything was armed (Windows copies the paths): no
+      // destructor runs, and the file does not exist yet, but the folder does.
+      if (folder != nullptr) RemoveFolder(*folder);
+      throw;
+    }
   }
   TemporaryFiles(const TemporaryFiles&) = delete;
   TemporaryFiles& operator=(const TemporaryFiles&) = delete;
@@ -161,8 +168,8 @@ struct TemporaryFiles {
 };
 
 // Converts into a temporary file beside the target, which replaces the target
-// only once it is whole.
-bool ConvertBeside(const Job& job, const ConversionSettings& settings, std::string* reason) {
+// only once it is whole; *made is then the file now at the target.
+bool ConvertBeside(const Job& job, const ConversionSettings& settings, FileStatus* made, std::string* reason) {
   std::string temporary;
   if (!TemporaryPathBeside(job.absolute_output, &temporary, reason)) return false;
   std::string why;
@@ -175,8 +182,17 @@ bool ConvertBeside(const Job& job, const ConversionSettings& settings, std::stri
   const unsigned saved = LimitNewFilePermissions(job.target);
   const bool converted = ConvertVsqxFile(job.absolute_input.c_str(), temporary.c_str(), settings, reason);
   RestoreNewFilePermissions(saved);
-  files.moved = converted && MoveIntoPlace(temporary, job.absolute_output, job.target, reason);
-  return files.moved;
+  if (!converted) return false;
+  // Known before the move, so that nothing after it can fail: the move keeps the file's identity.
+  *made = StatusOf(temporary);
+  files.moved = MoveIntoPlace(temporary, job.absolute_output, job.target, reason);
+  if (!files.moved) return false;
+  try {
+    const FileStatus now = StatusOf(job.absolute_output);  // the system's own word, where memory allows
+    if (now.exists) *made = now;
+  } catch (const std::bad_alloc&) {
+  }
+  return true;
 }
 
 // Converts into a private temporary file and only then copies the finished
@@ -200,8 +216,8 @@ bool ConvertThroughPrivateFile(const Job& job, const ConversionSettings& setting
 }
 
 // Converts one planned job; false with a reason when it failed or was refused.
-// Once the output is in place nothing more needs memory (natively), so no
-// success is reported as a failure.
+// Once the output is in place nothing more needs memory, so no success is
+// reported as a failure.
 bool RunJob(std::size_t index, std::vector<Job>* jobs, const ConversionSettings& settings,
             std::vector<WrittenOutput>* written, std::ostream& out, std::string* reason) {
   Job* job = &(*jobs)[index];
@@ -212,11 +228,12 @@ bool RunJob(std::size_t index, std::vector<Job>* jobs, const ConversionSettings&
   if (!CheckJob(job, *jobs, *written, reason)) return false;
   const bool direct = job->absolute_output.empty() || job->in_place ||
                       (job->target.exists && !job->target.regular);
+  // Written in place, the file keeps what it was.
+  FileStatus made = job->target;
   const bool converted = direct ? ConvertThroughPrivateFile(*job, settings, out, reason)
-                                : ConvertBeside(*job, settings, reason);
+                                : ConvertBeside(*job, settings, &made, reason);
   if (!converted) return false;
-  const FileStatus now = StatusOf(job->absolute_output);
-  if (now.regular) written->push_back({now, index});  // room reserved
+  if (made.regular) written->push_back({made, index});  // room reserved
   return true;
 }
 
