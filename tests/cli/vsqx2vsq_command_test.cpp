@@ -392,21 +392,24 @@ TEST_F(CliTest, OutputThroughALinkWritesTheFileItLeadsTo) {
 
 #ifdef __linux__
 // /dev/stdout names whatever standard output was redirected to: that file gets
-// the bytes, and the system's link stays a link.
+// the bytes, and the link stays a link. The link is one of the test's own, made
+// as /dev/stdout is, so that a fault replaces it rather than the system's.
 TEST_F(CliTest, StandardOutputByNameWritesTheRedirectedFile) {
   const std::string expected = ExpectedBytes();
   const std::string capture = folder_ + "/cap.vsq";
+  const std::string link = folder_ + "/stdout";
+  fs::create_symlink("/proc/self/fd/1", link);
   const pid_t child = fork();
   if (child == 0) {
     const int file = open(capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (file < 0 || dup2(file, STDOUT_FILENO) < 0) _exit(3);
-    _exit(Vsqx2Vsq({"-o", "/dev/stdout", good_}).status);
+    _exit(Vsqx2Vsq({"-o", link, good_}).status);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitSuccess) << status;
   EXPECT_TRUE(ReadFileBytes(capture) == expected) << "cap.vsq holds " << ReadFileBytes(capture).size() << " bytes";
-  EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+  EXPECT_TRUE(fs::is_symlink(link));
 }
 
 // A /proc/self/fd link to a file no path reaches any more is written where it is, from its start.
