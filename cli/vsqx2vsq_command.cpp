@@ -24,8 +24,9 @@ const std::string kUsage =
     "                  it to standard output (name a file '-' as ./-)\n"
     "  --import-ope    turn note openings into the opening curve\n"
     "  --import-vel    take note velocities as the dynamics of the notes\n"
-    "  --codepage N    code page of the text in the VSQ file (default " +
-    std::to_string(kDefaultCodePage) + ")\n"
+    "  --codepage N    code page of the text in the VSQ file: " +
+    SupportedCodePageList() + "\n                  (default " + std::to_string(kDefaultCodePage) +
+    ")\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
@@ -184,7 +185,8 @@ int RunVsqx2Vsq(const std::vector<std::string>& arguments, std::ostream& out, st
       if (argument == "--codepage") {
         if (!ParseCodePage(value, &options.settings.code_page) ||
             !IsSupportedCodePage(options.settings.code_page)) {
-          return UsageError(err, "unknown code page '" + value + "'");
+          return UsageError(
+              err, "code page '" + value + "' is not supported (supported: " + SupportedCodePageList() + ")");
         }
       } else if (options.has_output) {
         return UsageError(err, "option -o given twice ('" + options.output + "' and '" + value + "')");

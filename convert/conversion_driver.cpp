@@ -5,6 +5,7 @@
 #include "convert/current_directory.h"
 #include "convert/document_access.h"
 #include "convert/sequence_writer.h"
+#include "convert/text_encoding.h"
 #include "vsq/output_file.h"
 
 namespace quorvane {
@@ -29,6 +30,12 @@ void SetReason(std::string* reason, const std::string& text) {
 
 bool ConvertVsqxFile(const char* input_path, const char* output_path, const ConversionSettings& settings,
                      std::string* reason) {
+  // Only a code page that writes ASCII as ASCII keeps the metatext's keys and line ends intact.
+  if (!IsSupportedCodePage(settings.code_page)) {
+    SetReason(reason, "code page " + std::to_string(settings.code_page) +
+                          " is not supported (supported: " + SupportedCodePageList() + ")");
+    return false;
+  }
   ConversionScope scope;
   std::string load_failure;
   scope.document = LoadSequenceDocument(input_path, &load_failure);

@@ -138,6 +138,9 @@ TEST_F(CliTest, UsageErrors) {
       {"-o", "-", good_, bad_},
       {"--codepage", "abc", good_},
       {"--codepage", "99999", good_},
+      {"--codepage", "437", good_},
+      {"--codepage", "20127", good_},
+      {"--codepage", "65001", good_},
   };
   for (const auto& arguments : cases) {
     const CliRun run = Vsqx2Vsq(arguments);
@@ -154,6 +157,8 @@ TEST_F(CliTest, HelpAndVersion) {
   const CliRun help = Vsqx2Vsq({"--help"});
   EXPECT_EQ(help.status, kExitSuccess);
   EXPECT_TRUE(Contains(help.out, "Usage: vsqx2vsq [options] INPUT.vsqx..."));
+  EXPECT_TRUE(
+      Contains(help.out, "--codepage N    code page of the text in the VSQ file: 932, 936, 949, 950, 1252"));
   EXPECT_EQ(Vsqx2Vsq({"--version"}).out.rfind("vsqx2vsq ", 0), 0u);
 }
 
