@@ -156,12 +156,6 @@ SequenceDocument* Parse(const DocumentText& text, const void* bytes, void*& owne
     }
     return nullptr;
   }
-  if (text.attribute_twins && HasAttributeTwins(document->dom)) {
-    if (reason != nullptr)
-      *reason = "not a well-formed XML document: two attributes of one name in one namespace";
-    return nullptr;
-  }
-  if (text.unbound_prefixes) DropUnboundPrefixes(document->dom);
   if (blank_runs) ReadBlankRunsAsThePlatform(document->dom);
   if (text.namespace_first > 0) PutNamespaceDeclarationsLast(document->dom, text.namespace_first);
   return document.release();
