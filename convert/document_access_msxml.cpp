@@ -8,10 +8,12 @@
 #include <cstdio>     // std::snprintf
 #include <cstring>    // std::strlen, std::memcpy
 #include <limits>
+#include <new>  // std::bad_alloc
 
 #include "convert/ascii_text.h"
 #include "convert/document_access.h"
 #include "convert/text_encoding.h"
+#include "convert/xml_document_check.h"
 #include "vsq/wide_text_win32.h"
 
 namespace quorvane {
@@ -43,6 +45,10 @@ class ComRef {
   Interface* get() const { return pointer_; }
   Interface* operator->() const { return pointer_; }
   explicit operator bool() const { return pointer_ != nullptr; }
+  void Reset() {
+    if (pointer_ != nullptr) pointer_->Release();
+    pointer_ = nullptr;
+  }
   Interface* Detach() {
     Interface* pointer = pointer_;
     pointer_ = nullptr;
@@ -190,7 +196,20 @@ SAFEARRAY* ReadWholeFile(HANDLE handle, std::string* why) {
   return array;
 }
 
-// Creates the DOM, loads source (a byte SAFEARRAY) into it and refuses a DOCTYPE.
+// Whether the bytes pass the check the native load makes: run first, it gives
+// both platforms one verdict, and it keeps from MSXML what would cost it more
+// than linear time.
+bool PassesDocumentCheck(const void* bytes, std::size_t size, std::string* reason) {
+  try {
+    DocumentText text;
+    return PrepareDocumentText(static_cast<const unsigned char*>(bytes), size, &text, reason);
+  } catch (const std::bad_alloc&) {
+    if (reason != nullptr) *reason = "out of memory for the document";
+    return false;
+  }
+}
+
+// Creates the DOM, loads source (a byte SAFEARRAY of checked bytes) into it and refuses a DOCTYPE.
 SequenceDocument* Load(VARIANT* source, std::string* reason) {
   std::string why;
   ComRef<IXMLDOMDocument2> dom;
@@ -254,12 +273,25 @@ SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason) {
     return nullptr;
   }
   Variant source;
+  void* data = nullptr;
+  bool checked = SUCCEEDED(SafeArrayAccessData(array, &data));
+  if (checked) {
+    checked = PassesDocumentCheck(data, array->rgsabound[0].cElements, reason);
+    SafeArrayUnaccessData(array);
+  } else if (reason != nullptr) {
+    *reason = "cannot read the document";
+  }
+  if (!checked) {
+    SafeArrayDestroy(array);
+    return nullptr;
+  }
   V_VT(source.get()) = VT_ARRAY | VT_UI1;
   V_ARRAY(source.get()) = array;
   return Load(source.get(), reason);
 }
 
 SequenceDocument* LoadSequenceDocumentFromMemory(const void* bytes, std::size_t size, std::string* reason) {
+  if (!PassesDocumentCheck(bytes, size, reason)) return nullptr;
   void* data = nullptr;
   SAFEARRAY* array = NewByteArray(size, &data);
   if (array == nullptr) {
@@ -489,6 +521,10 @@ std::u16string FirstAttributeText(const Node& element) {
       if (FAILED(status)) DomCallFailed("item", nullptr, status);
     }
   }
+  // A default namespace declaration listed first has no value MSXML will
+  // give; natively, and so here, the element then has no attribute to read.
+  Bstr name;
+  if (first && SUCCEEDED(first->get_nodeName(name.Out())) && Named(name, "xmlns")) first.Reset();
   if (!first) AbandonConversion("<" + NodeName(element) + "> has no attribute");
   return TextOf(first.get());
 }
