@@ -1,4 +1,4 @@
-// Document access on Windows, over the MSXML DOM: bare-name XSL Pattern queries, text as MSXML gives it.
+// Document access on Windows, over the MSXML DOM: children walked by name, text joined by the one rule.
 #include <msxml2.h>   // the DOM interfaces
 #include <objbase.h>  // CoCreateInstance
 #include <oleauto.h>  // strings, variants and byte arrays of automation
@@ -9,9 +9,11 @@
 #include <cstring>    // std::strlen, std::memcpy
 #include <limits>
 #include <new>  // std::bad_alloc
+#include <vector>
 
 #include "text/ascii_text.h"
 #include "vsqx/document_access.h"
+#include "vsqx/text_join.h"
 #include "text/text_encoding.h"
 #include "vsqx/xml_document_check.h"
 #include "text/wide_text_win32.h"
@@ -45,9 +47,10 @@ class ComRef {
   Interface* get() const { return pointer_; }
   Interface* operator->() const { return pointer_; }
   explicit operator bool() const { return pointer_ != nullptr; }
-  void Reset() {
+  // Takes over `pointer` (a reference of its own, or null) in place of the one held.
+  void Reset(Interface* pointer = nullptr) {
     if (pointer_ != nullptr) pointer_->Release();
-    pointer_ = nullptr;
+    pointer_ = pointer;
   }
   Interface* Detach() {
     Interface* pointer = pointer_;
@@ -118,6 +121,134 @@ std::u16string TextOf(IXMLDOMNode* node) {
   const HRESULT status = node->get_text(text.Out());
   if (FAILED(status)) DomCallFailed("text", nullptr, status);
   return text.Text();
+}
+
+DOMNodeType TypeOf(IXMLDOMNode* node) {
+  DOMNodeType type = NODE_INVALID;
+  const HRESULT status = node->get_nodeType(&type);
+  if (FAILED(status)) DomCallFailed("nodeType", nullptr, status);
+  return type;
+}
+
+IXMLDOMNode* FirstChildOf(IXMLDOMNode* node) {
+  IXMLDOMNode* child = nullptr;
+  const HRESULT status = node->get_firstChild(&child);
+  if (FAILED(status)) DomCallFailed("firstChild", nullptr, status);
+  return child;
+}
+
+IXMLDOMNode* NextSiblingOf(IXMLDOMNode* node) {
+  IXMLDOMNode* next = nullptr;
+  const HRESULT status = node->get_nextSibling(&next);
+  if (FAILED(status)) DomCallFailed("nextSibling", nullptr, status);
+  return next;
+}
+
+IXMLDOMNode* ParentOf(IXMLDOMNode* node) {
+  IXMLDOMNode* parent = nullptr;
+  const HRESULT status = node->get_parentNode(&parent);
+  if (FAILED(status)) DomCallFailed("parentNode", nullptr, status);
+  return parent;
+}
+
+// What an element's xml:space says of space inside it: kept (1), not (0), or
+// nothing (-1: no attribute, or a value other than "preserve" and "default").
+int SpaceSaidBy(IXMLDOMNode* element) {
+  ComRef<IXMLDOMElement> as_element;
+  if (FAILED(element->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(as_element.Out()))) ||
+      !as_element) {
+    return -1;
+  }
+  static const OLECHAR kSpace[] = L"xml:space";
+  Bstr name(SysAllocString(kSpace));
+  if (name.get() == nullptr) AbandonConversion("out of memory for a string");
+  Variant value;
+  const HRESULT status = as_element->getAttribute(name.get(), value.get());
+  if (FAILED(status)) DomCallFailed("getAttribute", "xml:space", status);
+  if (status == S_FALSE || V_VT(value.get()) != VT_BSTR) return -1;
+  const BSTR text = V_BSTR(value.get());
+  const UINT length = SysStringLen(text);
+  if (SameAscii(text, length, "preserve")) return 1;
+  if (SameAscii(text, length, "default")) return 0;
+  return -1;
+}
+
+// Whether space is preserved inside element, given whether it is around it.
+bool PreservesSpaceIn(IXMLDOMNode* element, bool around) {
+  const int said = SpaceSaidBy(element);
+  return said < 0 ? around : said == 1;
+}
+
+// Whether space is preserved inside node: the innermost element, it or an
+// ancestor, whose xml:space says something decides.
+bool PreservesSpace(IXMLDOMNode* node) {
+  ComRef<IXMLDOMNode> at;
+  node->AddRef();
+  at.Reset(node);
+  while (at) {
+    if (TypeOf(at.get()) == NODE_ELEMENT) {
+      const int said = SpaceSaidBy(at.get());
+      if (said >= 0) return said == 1;
+    }
+    at.Reset(ParentOf(at.get()));
+  }
+  return false;
+}
+
+// The text of a subtree by the one rule (text_join.h), from the raw text
+// runs the DOM keeps (preserveWhiteSpace is on). Walks without recursion.
+std::u16string JoinedText(IXMLDOMNode* top) {
+  std::u16string out;
+  TextJoin join(&out);
+  std::vector<bool> preserving(1, PreservesSpace(top));  // one entry per open level below top
+  ComRef<IXMLDOMNode> node;
+  node.Reset(FirstChildOf(top));
+  while (node) {
+    const DOMNodeType type = TypeOf(node.get());
+    if (type == NODE_ELEMENT) {
+      IXMLDOMNode* first = FirstChildOf(node.get());
+      if (first != nullptr) {
+        preserving.push_back(PreservesSpaceIn(node.get(), preserving.back()));
+        node.Reset(first);
+        continue;
+      }
+    } else if (type == NODE_TEXT || type == NODE_CDATA_SECTION) {
+      Variant value;
+      const HRESULT status = node->get_nodeValue(value.get());
+      if (FAILED(status)) DomCallFailed("nodeValue", nullptr, status);
+      if (V_VT(value.get()) == VT_BSTR) {
+        const auto* units = reinterpret_cast<const char16_t*>(V_BSTR(value.get()));
+        const UINT length = SysStringLen(V_BSTR(value.get()));
+        const bool whole = type == NODE_CDATA_SECTION || preserving.back();
+        UINT blank = 0;
+        while (!whole && blank < length && IsXmlSpaceUnit(units[blank])) ++blank;
+        if (!whole && blank == length) {
+          join.BlankRun();
+        } else {
+          join.BeginPiece(whole);
+          out.append(units, length);
+          join.EndPiece(whole);
+        }
+      }
+    }
+    // On to the next node in document order, climbing back towards top.
+    for (;;) {
+      IXMLDOMNode* next = NextSiblingOf(node.get());
+      if (next != nullptr) {
+        node.Reset(next);
+        break;
+      }
+      if (preserving.size() == 1) {
+        node.Reset();
+        break;
+      }
+      preserving.pop_back();
+      node.Reset(ParentOf(node.get()));
+      if (!node) break;
+    }
+  }
+  join.Finish();
+  return out;
 }
 
 std::string TrimEnd(std::string text) {
@@ -219,6 +350,9 @@ SequenceDocument* Load(VARIANT* source, std::string* reason) {
     why = "cannot create the MSXML DOM document (" + HexStatus(status) + ")";
   } else {
     dom->put_async(VARIANT_FALSE);
+    // Every text run stays in the tree, blank or not: the text of an element
+    // is joined from them by the one rule, not by the DOM's own.
+    dom->put_preserveWhiteSpace(VARIANT_TRUE);
     // A document may not pull in anything from outside itself: no external
     // entities, and no DTD at all, as natively.
     dom->put_resolveExternals(VARIANT_FALSE);
@@ -353,7 +487,7 @@ bool Named(const Bstr& written, const char* name) {
 
 // The value of the node's one child when that alone is its text: a single
 // CDATA section (kept whole), or a single text node without a blank at its
-// ends (nothing to trim). Null when text must be asked of the DOM.
+// ends (nothing to trim). Null when the text must be joined from its runs.
 Bstr SoleTextValue(const Node& node, bool for_number) {
   IXMLDOMNode* first = nullptr;
   HRESULT status = Dom(node)->get_firstChild(&first);
@@ -461,7 +595,7 @@ std::u16string Text(const Node& node) {
   if (!node) return std::u16string();
   const Bstr sole = SoleTextValue(node, false);
   if (sole.get() != nullptr) return sole.Text();
-  return TextOf(Dom(node));
+  return JoinedText(Dom(node));
 }
 
 std::int32_t ReadInteger(const Node& node) {
@@ -470,7 +604,7 @@ std::int32_t ReadInteger(const Node& node) {
   if (sole.get() != nullptr) {
     return ParseInteger(reinterpret_cast<const char16_t*>(sole.get()), SysStringLen(sole.get()));
   }
-  return ParseInteger(TextOf(Dom(node)));
+  return ParseInteger(JoinedText(Dom(node)));
 }
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "complete_song.h"
+#include "support/complete_song.h"
 #include "vsqx/xml_document_check.h"
 #include "support/test_support.h"
 
