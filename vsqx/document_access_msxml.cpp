@@ -650,10 +650,10 @@ std::u16string FirstAttributeText(const Node& element) {
   if (element) {
     HRESULT status = Dom(element)->get_attributes(attributes.Out());
     if (FAILED(status)) DomCallFailed("attributes", nullptr, status);
-    if (attributes) {
-      status = attributes->get_item(0, first.Out());
-      if (FAILED(status)) DomCallFailed("item", nullptr, status);
-    }
+    // Plain attributes come first; an element whose first is a default
+    // namespace declaration has none. Some DOMs cannot hand that declaration
+    // out at all: an item that fails is that declaration, not a fault.
+    if (attributes && FAILED(attributes->get_item(0, first.Out()))) first.Reset();
   }
   // A default namespace declaration listed first has no value MSXML will
   // give; natively, and so here, the element then has no attribute to read.

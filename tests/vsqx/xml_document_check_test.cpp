@@ -56,6 +56,7 @@ std::string NestedDeclarations(std::size_t count) {
 
 const std::string kMalformed = "not a well-formed XML document: ";
 
+// Each refused on both platforms with the same reason.
 TEST(XmlDocumentCheck, RefusedAlikeOnBothPlatforms) {
   std::string utf16_after_mark = "\xEF\xBB\xBF";
   for (const char c : With("UTF-8", "UTF-16")) utf16_after_mark += {c, '\0'};
@@ -111,6 +112,12 @@ TEST(XmlDocumentCheck, RefusedAlikeOnBothPlatforms) {
       {"one namespace declaration more in scope than the limit",
        WithVoiceTable(NestedDeclarations(kMaxNamespaceDeclarationsInScope)),
        kMalformed + "more than 64 namespace declarations in scope at byte offset 1461"},
+      {"an attr carrying only a default namespace declaration",
+       With("<attr id=\"DYN\">", "<attr xmlns=\"urn:x\">"),
+       "<attr> has no attribute of mCtrl 1 of musicalPart 1 of vsTrack 1"},
+      {"an attr carrying only namespace declarations, the default first",
+       With("<attr id=\"DYN\">", "<attr xmlns=\"urn:x\" xmlns:p=\"urn:y\">"),
+       "<attr> has no attribute of mCtrl 1 of musicalPart 1 of vsTrack 1"},
   };
   for (const auto& c : cases) {
     std::string vsq;
