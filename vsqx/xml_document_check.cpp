@@ -180,6 +180,18 @@ std::size_t DecodeUtf8(const unsigned char* s, std::size_t size, std::size_t i, 
   return extra + 1;
 }
 
+// The length of a common multi-byte character at s[i] that XML allows: two
+// bytes, or three from a lead byte that no overlong form, surrogate or
+// non-character can start. 0 for anything else, which DecodeUtf8 then judges.
+std::size_t CommonCharacter(const unsigned char* s, std::size_t size, std::size_t i) {
+  const unsigned char c = s[i];
+  if (c >= 0xC2 && c <= 0xDF) return size - i >= 2 && (s[i + 1] & 0xC0) == 0x80 ? 2 : 0;
+  if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE) {
+    return size - i >= 3 && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80 ? 3 : 0;
+  }
+  return 0;
+}
+
 // Well-formed UTF-8 holding only characters XML allows, from `from` to `to`
 // (comments, processing instructions and CDATA, which the scan skips whole).
 bool CheckCharacters(const unsigned char* bytes, std::size_t from, std::size_t to, bool ascii_only,
@@ -209,6 +221,11 @@ bool CheckCharacters(const unsigned char* bytes, std::size_t from, std::size_t t
       ++i;
     } else {
       if (ascii_only) return Fail(reason, "a byte that is not US-ASCII", i);
+      const std::size_t common = CommonCharacter(bytes, to, i);
+      if (common != 0) {
+        i += common;
+        continue;
+      }
       std::uint32_t code = 0;
       const std::size_t length = DecodeUtf8(bytes, to, i, &code);
       if (length == 0) return Fail(reason, "bytes that are not UTF-8", i);
@@ -312,9 +329,24 @@ class Scanner {
     std::uint32_t index;  // into names_
   };
 
-  bool Starts(const char* literal) const {
-    const std::size_t length = std::strlen(literal);
-    return size_ - i_ >= length && std::memcmp(s_ + i_, literal, length) == 0;
+  template <std::size_t N>
+  bool Starts(const char (&literal)[N]) const {
+    return size_ - i_ >= N - 1 && std::memcmp(s_ + i_, literal, N - 1) == 0;
+  }
+
+  // Short spans compared in place: a library call costs more than most names.
+  static bool SameBytes(const unsigned char* a, const unsigned char* b, std::size_t length) {
+    for (; length >= 8; a += 8, b += 8, length -= 8) {
+      std::uint64_t x;
+      std::uint64_t y;
+      std::memcpy(&x, a, 8);
+      std::memcpy(&y, b, 8);
+      if (x != y) return false;
+    }
+    for (; length > 0; ++a, ++b, --length) {
+      if (*a != *b) return false;
+    }
+    return true;
   }
 
   bool Truncated() { return Fail(reason_, "the document ends inside markup", size_); }
@@ -328,6 +360,11 @@ class Scanner {
       return true;
     }
     if (ascii_only_) return Fail(reason_, "a byte that is not US-ASCII", i_);
+    const std::size_t common = CommonCharacter(s_, size_, i_);
+    if (common != 0) {
+      i_ += common;
+      return true;
+    }
     std::uint32_t code = 0;
     const std::size_t length = DecodeUtf8(s_, size_, i_, &code);
     if (length == 0) return Fail(reason_, "bytes that are not UTF-8", i_);
@@ -542,16 +579,23 @@ class Scanner {
   // An end tag at i_, which must close the element opened at `depth`.
   bool EndTag(int depth) {
     const std::size_t start = i_;
-    i_ += 2;
-    std::size_t length = 0;
-    const int name = Name(&length);
-    if (name < 0) return false;
     const OpenElement& open = open_[depth - 1];
-    if (name == 0 || length != open.length || std::memcmp(s_ + start + 2, s_ + open.name, length) != 0) {
-      if (i_ == size_) return Truncated();
-      return Fail(reason_, "an end tag that does not match its start tag", start);
+    const std::size_t name_at = start + 2;
+    // Mostly the start tag's name byte for byte, then '>' (which no name holds).
+    if (size_ - name_at > open.length && SameBytes(s_ + name_at, s_ + open.name, open.length) &&
+        s_[name_at + open.length] == '>') {
+      i_ = name_at + open.length;
+    } else {
+      i_ = name_at;
+      std::size_t length = 0;
+      const int name = Name(&length);
+      if (name < 0) return false;
+      if (name == 0 || length != open.length || !SameBytes(s_ + name_at, s_ + open.name, length)) {
+        if (i_ == size_) return Truncated();
+        return Fail(reason_, "an end tag that does not match its start tag", start);
+      }
     }
-    if (open.dropped != 0) dropped_.push_back({start + 2, open.dropped});
+    if (open.dropped != 0) dropped_.push_back({name_at, open.dropped});
     if (i_ < size_ && s_[i_] != '>') SkipSpace();
     if (i_ == size_) return Truncated();
     if (s_[i_] != '>') return Fail(reason_, "a malformed end tag", start);
