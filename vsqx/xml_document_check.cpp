@@ -318,12 +318,15 @@ class Scanner {
     std::size_t at;  // the prefix declared, in the text; empty for the default namespace
     std::size_t length;
     std::string space;  // the namespace it stands for
+    std::uint64_t id;   // one for each namespace in scope, whichever prefixes stand for it
     int depth;          // of the element declaring it
   };
   struct Spaced {
     std::size_t attribute;  // an attribute of the tag with a bound prefix
-    const std::string* space;
+    std::uint64_t space;  // its namespace's id
   };
+  static constexpr std::uint64_t kNoNamespace = 0;
+  static constexpr std::uint64_t kXmlNamespaceId = 1;
   struct Slot {
     std::uint32_t stamp;  // the tag it belongs to; another tag's is a free slot
     std::uint32_t index;  // into names_
@@ -747,7 +750,16 @@ class Scanner {
         return Fail(reason_, "a namespace declaration that rebinds xml or xmlns", attribute.name);
       }
       if (xml) continue;
-      bound_.push_back({prefix, prefix_length, space, depth});
+      // Twins are told apart by the ids of their namespaces, never by the
+      // namespaces' text, which lies elsewhere and may be long.
+      std::uint64_t id = next_namespace_id_++;
+      for (const Binding& binding : bound_) {
+        if (binding.space == space) {
+          id = binding.id;
+          break;
+        }
+      }
+      bound_.push_back({prefix, prefix_length, space, id, depth});
       if (bound_.size() > kMaxNamespaceDeclarationsInScope) {
         return Fail(reason_,
                     "more than " + std::to_string(kMaxNamespaceDeclarationsInScope) +
@@ -755,7 +767,7 @@ class Scanner {
                     attribute.name);
       }
     }
-    const std::string* space = nullptr;
+    std::uint64_t space = kNoNamespace;
     std::size_t dropped = 0;
     if (!Resolve(element_.name, element_.length, &space, &dropped)) return false;
     element_.dropped = dropped;
@@ -764,7 +776,7 @@ class Scanner {
       const AttributeSpan& attribute = names_[k];
       if (HasPrefix(attribute.name, attribute.length, "xmlns")) continue;
       if (!Resolve(attribute.name, attribute.length, &space, &dropped)) return false;
-      if (space != nullptr) spaced_.push_back({k, space});
+      if (space != kNoNamespace) spaced_.push_back({k, space});
     }
     if (spaced_.size() < 2) return true;
     // Sorted by local name and namespace, twins stand side by side.
@@ -776,20 +788,20 @@ class Scanner {
     };
     std::sort(spaced_.begin(), spaced_.end(), [&](const Spaced& a, const Spaced& b) {
       const int order = local(a).compare(local(b));
-      return order != 0 ? order < 0 : *a.space < *b.space;
+      return order != 0 ? order < 0 : a.space < b.space;
     });
     for (std::size_t k = 1; k < spaced_.size(); ++k) {
-      if (local(spaced_[k - 1]) == local(spaced_[k]) && *spaced_[k - 1].space == *spaced_[k].space) {
+      if (spaced_[k - 1].space == spaced_[k].space && local(spaced_[k - 1]) == local(spaced_[k])) {
         return Fail(reason_, "two attributes of one name in one namespace", tag);
       }
     }
     return true;
   }
 
-  // The namespace of a name at `at`: *space null when it has no prefix, or a
+  // The namespace of a name at `at`: *space kNoNamespace when it has no prefix, or a
   // prefix that nothing binds, whose span then goes (*dropped its length).
-  bool Resolve(std::size_t at, std::size_t length, const std::string** space, std::size_t* dropped) {
-    *space = nullptr;
+  bool Resolve(std::size_t at, std::size_t length, std::uint64_t* space, std::size_t* dropped) {
+    *space = kNoNamespace;
     *dropped = 0;
     const void* found = std::memchr(s_ + at, ':', length);
     if (found == nullptr) return true;
@@ -805,8 +817,7 @@ class Scanner {
       return Fail(reason_, "a malformed prefixed name", at);
     }
     if (prefix == 3 && std::memcmp(s_ + at, "xml", 3) == 0) {
-      static const std::string kXml = kXmlNamespace;
-      *space = &kXml;
+      *space = kXmlNamespaceId;
       return true;
     }
     if (prefix == 5 && std::memcmp(s_ + at, "xmlns", 5) == 0) {
@@ -815,7 +826,7 @@ class Scanner {
     for (std::size_t k = bound_.size(); k-- > 0;) {
       const Binding& binding = bound_[k];
       if (binding.length == prefix && std::memcmp(s_ + binding.at, s_ + at, prefix) == 0) {
-        *space = &binding.space;
+        *space = binding.id;
         return true;
       }
     }
@@ -895,6 +906,7 @@ class Scanner {
   bool name_has_colon_ = false;       // the name Name read last may have a colon
   std::vector<OpenElement> open_;     // the elements open around i_, the root first
   std::vector<Binding> bound_;        // namespace declarations in scope, innermost last
+  std::uint64_t next_namespace_id_ = kXmlNamespaceId + 1;
   std::vector<Spaced> spaced_;
   std::vector<std::pair<std::size_t, std::size_t>> dropped_;
   Slot slots_[2 * kMaxAttributesPerElement] = {};

@@ -54,6 +54,22 @@ std::string NestedDeclarations(std::size_t count) {
   return opened + "<p0:x p0:a=\"1\"/>" + closed;
 }
 
+// Two prefixes bound to namespaces that differ only in their last byte, and
+// `elements` elements each with `pairs` attributes of one local name through
+// either prefix: twin candidates that only the namespaces tell apart.
+std::string NearTwinNamespaces(std::size_t elements, std::size_t pairs) {
+  const std::string shared(1000, 'a');
+  std::string document = "<n xmlns:p=\"urn:" + shared + "1\" xmlns:q=\"urn:" + shared + "2\">";
+  for (std::size_t e = 0; e < elements; ++e) {
+    document += "<e";
+    for (std::size_t k = 0; k < pairs; ++k) {
+      document += " p:a" + std::to_string(k) + "=\"1\" q:a" + std::to_string(k) + "=\"2\"";
+    }
+    document += "/>";
+  }
+  return document + "</n>";
+}
+
 const std::string kMalformed = "not a well-formed XML document: ";
 
 // Each refused on both platforms with the same reason.
@@ -92,6 +108,9 @@ TEST(XmlDocumentCheck, RefusedAlikeOnBothPlatforms) {
       {"twins through a namespace spelled with a reference",
        WithVoiceTable("<e xmlns:p=\"urn:a\" xmlns:q=\"urn:&#97;\" p:x=\"1\" q:x=\"2\"/>"),
        kMalformed + "two attributes of one name in one namespace at byte offset 92"},
+      {"twins through prefixes declared on two elements",
+       WithVoiceTable("<e xmlns:p=\"urn:a\"><f xmlns:q=\"urn:a\" p:x=\"1\" q:x=\"2\"/></e>"),
+       kMalformed + "two attributes of one name in one namespace at byte offset 111"},
       {"a name longer than the limit", WithVoiceTable("<" + std::string(kMaxNameBytes + 1, 'n') + "/>"),
        kMalformed + "a name longer than 50000 bytes at byte offset 93"},
       {"CDATA longer than the limit",
@@ -146,6 +165,8 @@ TEST(XmlDocumentCheck, ReadAlikeOnBothPlatforms) {
        "L0=\"a\""},
       {"as many declarations in scope as the limit",
        WithVoiceTable(NestedDeclarations(kMaxNamespaceDeclarationsInScope - 1)), "L0=\"a\""},
+      {"namespaces told apart by their last byte, on many elements", WithVoiceTable(NearTwinNamespaces(20, 50)),
+       "L0=\"a\""},
       {"unbound prefixes on an element and its end tag", WithLyric("<p:x>b</p:x>"), "L0=\"b\""},
       {"a prefix bound twice in nested scopes, twins in neither",
        WithVoiceTable("<e xmlns:p=\"urn:a\" p:x=\"1\"><f xmlns:p=\"urn:b\" xmlns:q=\"urn:a\" p:x=\"1\" q:x=\"2\"/></e>"),
