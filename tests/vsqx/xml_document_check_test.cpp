@@ -36,10 +36,12 @@ std::string WithVoiceTable(const std::string& inside) {
   return With("<vVoiceTable>", "<vVoiceTable>" + inside);
 }
 
-// One element with `count` attributes a0="1" a1="1" ...
-std::string ElementWithAttributes(std::size_t count) {
-  std::string element = "<e";
-  for (std::size_t i = 0; i < count; ++i) element += " a" + std::to_string(i) + "=\"1\"";
+// One element with `count` attributes a0="1" a1="1" ..., or with `prefix`
+// p:a0="1" p:a1="1" ... after the prefix's declaration.
+std::string ElementWithAttributes(std::size_t count, const std::string& prefix = "") {
+  std::string element = prefix.empty() ? "<e" : "<e xmlns:" + prefix + "=\"urn:p\"";
+  const std::string name = prefix.empty() ? " a" : " " + prefix + ":a";
+  for (std::size_t i = 0; i < count; ++i) element += name + std::to_string(i) + "=\"1\"";
   return element + "/>";
 }
 
@@ -128,6 +130,8 @@ TEST(XmlDocumentCheck, RefusedAlikeOnBothPlatforms) {
        kMalformed + "more than 256 attributes on one element at byte offset 2289"},
       {"80 000 attributes", WithVoiceTable(ElementWithAttributes(80000)),
        kMalformed + "more than 256 attributes on one element at byte offset 2289"},
+      {"80 000 prefixed attributes", WithVoiceTable(ElementWithAttributes(80000, "p")),
+       kMalformed + "more than 256 attributes on one element at byte offset 2806"},
       {"one namespace declaration more in scope than the limit",
        WithVoiceTable(NestedDeclarations(kMaxNamespaceDeclarationsInScope)),
        kMalformed + "more than 64 namespace declarations in scope at byte offset 1461"},
