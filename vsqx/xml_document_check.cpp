@@ -337,6 +337,21 @@ class Scanner {
     return size_ - i_ >= N - 1 && std::memcmp(s_ + i_, literal, N - 1) == 0;
   }
 
+  // Whether the `length` bytes at a and at b, both before an end tag's name, are the same: a
+  // short name in one word where eight bytes can be read at both, as they mostly can.
+  bool SameSpan(std::size_t a, std::size_t b, std::size_t length) const {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (length < 8 && size_ - a >= 8 && size_ - b >= 8) {
+      std::uint64_t x;
+      std::uint64_t y;
+      std::memcpy(&x, s_ + a, 8);
+      std::memcpy(&y, s_ + b, 8);
+      return ((x ^ y) & ((std::uint64_t{1} << (8 * length)) - 1)) == 0;
+    }
+#endif
+    return SameBytes(s_ + a, s_ + b, length);
+  }
+
   // Short spans compared in place: a library call costs more than most names.
   static bool SameBytes(const unsigned char* a, const unsigned char* b, std::size_t length) {
     for (; length >= 8; a += 8, b += 8, length -= 8) {
@@ -554,7 +569,9 @@ class Scanner {
     if (name == 0) return Fail(reason_, "a malformed start tag", start);
     attributes_ = 0;
     namespaced_ = name_has_colon_;
-    element_ = {start + 1, length, 0};
+    // Its slot among the open elements, used only once the tag opens one.
+    element_ = &open_[depth - 1];
+    *element_ = {start + 1, length, 0};
     for (;;) {
       // Most tags end right after the name or a value.
       const bool spaced = i_ < size_ && s_[i_] != '>' && SkipSpace();
@@ -585,7 +602,7 @@ class Scanner {
     const OpenElement& open = open_[depth - 1];
     const std::size_t name_at = start + 2;
     // Mostly the start tag's name byte for byte, then '>' (which no name holds).
-    if (size_ - name_at > open.length && SameBytes(s_ + name_at, s_ + open.name, open.length) &&
+    if (size_ - name_at > open.length && SameSpan(name_at, open.name, open.length) &&
         s_[name_at + open.length] == '>') {
       i_ = name_at + open.length;
     } else {
@@ -769,8 +786,8 @@ class Scanner {
     }
     std::uint64_t space = kNoNamespace;
     std::size_t dropped = 0;
-    if (!Resolve(element_.name, element_.length, &space, &dropped)) return false;
-    element_.dropped = dropped;
+    if (!Resolve(element_->name, element_->length, &space, &dropped)) return false;
+    element_->dropped = dropped;
     spaced_.clear();
     for (std::size_t k = 0; k < attributes_; ++k) {
       const AttributeSpan& attribute = names_[k];
@@ -845,7 +862,6 @@ class Scanner {
     bool empty = false;
     if (!StartTag(1, &empty)) return false;
     if (empty) return true;
-    open_.assign(1, element_);
     int depth = 1;
     while (depth > 0) {
       // Character data up to the next byte that may matter.
@@ -883,11 +899,7 @@ class Scanner {
         if (depth + 1 > kMaxElementDepth) {
           return Fail(reason_, "elements nested deeper than " + std::to_string(kMaxElementDepth) + " levels");
         }
-        if (!empty) {
-          ++depth;
-          if (open_.size() < static_cast<std::size_t>(depth)) open_.resize(depth);
-          open_[depth - 1] = element_;
-        }
+        if (!empty) ++depth;
       }
     }
     return true;
@@ -901,10 +913,12 @@ class Scanner {
   std::size_t i_ = 0;
   std::vector<AttributeSpan> names_;  // attributes of the current tag
   std::size_t attributes_ = 0;        // how many of names_ are in use
-  OpenElement element_ = {};          // the tag read last
+  OpenElement* element_ = nullptr;    // the tag read last, in its slot of open_
   bool namespaced_ = false;           // the current tag has a prefix or a declaration
   bool name_has_colon_ = false;       // the name Name read last may have a colon
-  std::vector<OpenElement> open_;     // the elements open around i_, the root first
+  // The elements open around i_, the root first; one slot more than the
+  // deepest nesting, for the tag found too deep.
+  std::vector<OpenElement> open_ = std::vector<OpenElement>(kMaxElementDepth + 1);
   std::vector<Binding> bound_;        // namespace declarations in scope, innermost last
   std::uint64_t next_namespace_id_ = kXmlNamespaceId + 1;
   std::vector<Spaced> spaced_;
