@@ -4,8 +4,9 @@
 # and with vsqx2vsq.exe under Wine, and fails listing each document on which
 # the two disagree: one converts and the other fails, both convert to
 # different bytes, or both fail for different reasons. Where both refuse a
-# document as not well-formed XML the parsers' own words may differ; the
-# verdict is what must agree.
+# document as not well-formed XML the parsers' own words may differ (the one
+# check both run first words its refusals alike; a DOM refusing past it uses
+# its own): the verdict is what must agree, and such a pair is listed as a NOTE.
 #
 # The fixtures, seeds and corpus documents convert with the settings off and
 # on. A fuzz corpus entry is the fuzzer's input: its first byte picks the
@@ -78,6 +79,7 @@ reason_in() {  # reason_in LOG DOCUMENT
 }
 
 failed=0
+worded=0
 converted=0
 refused=0
 compared=0
@@ -127,7 +129,12 @@ compare() {
       case "$why_native" in "$malformed"*) native_malformed=1 ;; *) native_malformed=0 ;; esac
       case "$why_windows" in "$malformed"*) windows_malformed=1 ;; *) windows_malformed=0 ;; esac
       if [ "$native_malformed$windows_malformed" = 11 ]; then
-        :
+        if [ "$why_native" != "$why_windows" ]; then
+          worded=$((worded + 1))
+          echo "NOTE    $name  $d: both not well-formed, in other words:"
+          echo "          native:  $why_native"
+          echo "          windows: $why_windows"
+        fi
       elif [ "$why_native" != "$why_windows" ]; then
         echo "DIFFER  $name  $d: both fail, for different reasons:"
         echo "          native:  $why_native"
@@ -166,4 +173,4 @@ if [ "$failed" -ne 0 ]; then
   exit 1
 fi
 echo "all $summary agree: $converted wrote identical files, $refused failed on both sides with the same verdict" \
-  "and, where not both malformed, the same reason"
+  "and the same reason ($worded of them not well-formed in other words)"
