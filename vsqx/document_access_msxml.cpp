@@ -206,10 +206,11 @@ std::u16string JoinedText(IXMLDOMNode* top) {
   while (node) {
     const DOMNodeType type = TypeOf(node.get());
     if (type == NODE_ELEMENT) {
-      IXMLDOMNode* first = FirstChildOf(node.get());
-      if (first != nullptr) {
+      ComRef<IXMLDOMNode> first;
+      first.Reset(FirstChildOf(node.get()));
+      if (first) {
         preserving.push_back(PreservesSpaceIn(node.get(), preserving.back()));
-        node.Reset(first);
+        node.Reset(first.Detach());
         continue;
       }
     } else if (type == NODE_TEXT || type == NODE_CDATA_SECTION) {
