@@ -766,6 +766,9 @@ class Scanner {
           xml != (space == kXmlNamespace)) {
         return Fail(reason_, "a namespace declaration that rebinds xml or xmlns", attribute.name);
       }
+      if (space.size() > kMaxNamespaceNameBytes) {
+        return Fail(reason_, TooLong("a namespace name", kMaxNamespaceNameBytes), attribute.name);
+      }
       if (xml) continue;
       // Twins are told apart by the ids of their namespaces, never by the
       // namespaces' text, which lies elsewhere and may be long.

@@ -12,14 +12,16 @@ constexpr int kMaxElementDepth = 257;
 
 // Limits both platforms hold every document to. Names, and CDATA sections,
 // comments, processing instructions and attribute values, longer than these
-// the platform DOM refuses. The last two keep the cost of a document linear
+// the platform DOM refuses. The last three keep the cost of a document linear
 // in its size on both platforms: the platform DOM compares every attribute of
-// an element with every other, and looks a prefix up among every namespace
-// declaration in scope.
+// an element with every other, comparing the namespace names of those that
+// share a local name, and looks a prefix up among every namespace declaration
+// in scope.
 constexpr std::size_t kMaxNameBytes = 50000;
 constexpr std::size_t kMaxMarkupBytes = 10000000;
 constexpr std::size_t kMaxAttributesPerElement = 256;
 constexpr std::size_t kMaxNamespaceDeclarationsInScope = 64;
+constexpr std::size_t kMaxNamespaceNameBytes = 256;  // in UTF-8, references resolved
 
 // The UTF-8 text to parse, and what the loaded tree must be adjusted for.
 struct DocumentText {

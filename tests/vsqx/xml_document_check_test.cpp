@@ -59,8 +59,9 @@ std::string NestedDeclarations(std::size_t count) {
 // Two prefixes bound to namespaces that differ only in their last byte, and
 // `elements` elements each with `pairs` attributes of one local name through
 // either prefix: twin candidates that only the namespaces tell apart.
-std::string NearTwinNamespaces(std::size_t elements, std::size_t pairs) {
-  const std::string shared(1000, 'a');
+// The namespaces are as long as the limit allows, or `longer` bytes more.
+std::string NearTwinNamespaces(std::size_t elements, std::size_t pairs, std::size_t longer = 0) {
+  const std::string shared(kMaxNamespaceNameBytes - 5 + longer, 'a');  // "urn:", then a digit
   std::string document = "<n xmlns:p=\"urn:" + shared + "1\" xmlns:q=\"urn:" + shared + "2\">";
   for (std::size_t e = 0; e < elements; ++e) {
     document += "<e";
@@ -113,6 +114,8 @@ TEST(XmlDocumentCheck, RefusedAlikeOnBothPlatforms) {
       {"twins through prefixes declared on two elements",
        WithVoiceTable("<e xmlns:p=\"urn:a\"><f xmlns:q=\"urn:a\" p:x=\"1\" q:x=\"2\"/></e>"),
        kMalformed + "two attributes of one name in one namespace at byte offset 111"},
+      {"a namespace name longer than the limit", WithVoiceTable(NearTwinNamespaces(1, 1, 1)),
+       kMalformed + "a namespace name longer than 256 bytes at byte offset 95"},
       {"a name longer than the limit", WithVoiceTable("<" + std::string(kMaxNameBytes + 1, 'n') + "/>"),
        kMalformed + "a name longer than 50000 bytes at byte offset 93"},
       {"CDATA longer than the limit",
