@@ -1,4 +1,4 @@
-// Document access natively, over pugixml: names as written, text as the platform DOM gives it.
+// Document access natively, over pugixml: names as written, text joined by the one rule.
 #include <fcntl.h>  // open
 #include <poll.h>
 #include <sys/stat.h>
@@ -15,6 +15,7 @@
 #include "text/ascii_text.h"
 #include "vsqx/document_access.h"
 #include "vsqx/pugixml_tree_adjust.h"
+#include "vsqx/text_join.h"
 #include "vsqx/xml_document_check.h"
 
 namespace quorvane {
@@ -77,38 +78,30 @@ void AppendUtf16(const char* utf8, std::size_t length, std::u16string* out) {
   }
 }
 
-// The text of a subtree as the platform DOM gives it: every text and CDATA
-// run in document order, joined as it stands; a run of white space alone is
-// no text of its own but one blank between the pieces on either side of it,
-// however many such runs lie between them and at whatever depth; and the white
-// space of plain text trimmed at both ends (CDATA is never trimmed). Walks
-// without recursion: how deep elements nest is up to the document, not to
-// our stack.
+// The text of a subtree by the one rule (text_join.h). Where xml:space says
+// "preserve" the tree holds CDATA in place of plain text (ReadBlankRunsAsThePlatform).
+// Walks without recursion: how deep elements nest is up to the document, not
+// to our stack.
 void AppendText(pugi::xml_node node, std::u16string* out) {
-  const std::size_t start = out->size();
-  std::size_t cdata_begin = std::u16string::npos;  // where the first CDATA starts
-  std::size_t cdata_end = start;                   // where the last CDATA ends
-  bool separator = false;                          // a blank run since the last piece
+  TextJoin join(out);
   pugi::xml_node child = node.first_child();
   while (child) {
     if (child.type() == pugi::node_cdata) {
       const char* value = child.value();
-      if (separator && out->size() > start) out->push_back(u' ');
-      separator = false;
-      if (cdata_begin == std::u16string::npos) cdata_begin = out->size();
+      join.BeginPiece(true);
       AppendUtf16(value, std::strlen(value), out);
-      cdata_end = out->size();
+      join.EndPiece(true);
     } else if (child.type() == pugi::node_pcdata) {
       const char* value = child.value();
       const std::size_t length = std::strlen(value);
       std::size_t blank = 0;
       while (blank < length && IsXmlSpace(value[blank])) ++blank;
       if (blank == length) {
-        separator = true;
+        join.BlankRun();
       } else {
-        if (separator && out->size() > start) out->push_back(u' ');
-        separator = false;
+        join.BeginPiece(false);
         AppendUtf16(value, length, out);
+        join.EndPiece(false);
       }
     } else if (child.type() == pugi::node_element && child.first_child()) {
       child = child.first_child();
@@ -121,14 +114,7 @@ void AppendText(pugi::xml_node node, std::u16string* out) {
     if (child == node) break;
     child = child.next_sibling();
   }
-  const auto is_space = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
-  std::size_t end = out->size();
-  while (end > cdata_end && is_space((*out)[end - 1])) --end;
-  out->resize(end);
-  std::size_t begin = start;
-  const std::size_t limit = cdata_begin == std::u16string::npos ? out->size() : cdata_begin;
-  while (begin < limit && is_space((*out)[begin])) ++begin;
-  out->erase(start, begin - start);
+  join.Finish();
 }
 
 // Every run of white space is kept: where one lay decides a blank between the
@@ -167,12 +153,6 @@ SequenceDocument* Parse(const DocumentText& text, const void* bytes, void*& owne
     }
     return nullptr;
   }
-  if (text.attribute_twins && HasAttributeTwins(document->dom)) {
-    if (reason != nullptr)
-      *reason = "not a well-formed XML document: two attributes of one name in one namespace";
-    return nullptr;
-  }
-  if (text.unbound_prefixes) DropUnboundPrefixes(document->dom);
   if (blank_runs) ReadBlankRunsAsThePlatform(document->dom);
   if (text.namespace_first > 0) PutNamespaceDeclarationsLast(document->dom, text.namespace_first);
   return document.release();

@@ -142,6 +142,9 @@ TEST_F(CliTest, UsageErrors) {
       {"-o", "-", good_, bad_},
       {"--codepage", "abc", good_},
       {"--codepage", "99999", good_},
+      {"--codepage", "437", good_},
+      {"--codepage", "20127", good_},
+      {"--codepage", "65001", good_},
   };
   for (const auto& arguments : cases) {
     const CliRun run = Vsqx2Vsq(arguments);
@@ -160,6 +163,8 @@ TEST_F(CliTest, HelpAndVersion) {
   EXPECT_TRUE(Contains(help.out, "Usage: vsqx2vsq [options] INPUT.vsqx|INPUT.vpr...\n"));
   EXPECT_TRUE(Contains(help.out, "(.vsqx)")) << help.out;
   EXPECT_TRUE(Contains(help.out, "(.vpr)")) << help.out;
+  EXPECT_TRUE(
+      Contains(help.out, "--codepage N    code page of the text in the VSQ file: 932, 936, 949, 950, 1252"));
   EXPECT_EQ(Vsqx2Vsq({"--version"}).out.rfind("vsqx2vsq ", 0), 0u);
 }
 

@@ -44,6 +44,22 @@ TEST(ConversionDriver, UncreatableOutputFails) {
   fs::remove_all(folder);
 }
 
+TEST(ConversionDriver, ACodePageThatIsNotTheEditorsFailsCleanly) {
+  const std::string folder = MakeTempFolder();
+  const std::string input = folder + "/in.vsqx";
+  const std::string output = folder + "/out.vsq";
+  WriteFileBytes(input, MakeDocument({}));
+  for (const int code_page : {500, 437, 65001, -1}) {
+    ConversionSettings settings;
+    settings.code_page = code_page;
+    std::string reason;
+    EXPECT_FALSE(ConvertVsqxFile(input.c_str(), output.c_str(), settings, &reason)) << code_page;
+    EXPECT_THAT(reason, HasSubstr("code page " + std::to_string(code_page) + " is not supported"));
+    EXPECT_FALSE(FileExists(output)) << code_page;
+  }
+  fs::remove_all(folder);
+}
+
 TEST(ConversionDriver, CurrentDirectoryIsTheSameAfterEveryCall) {
   const std::string folder = MakeTempFolder();
   const std::string good = folder + "/good.vsqx";
