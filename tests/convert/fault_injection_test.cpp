@@ -11,6 +11,7 @@
 
 #include "cli/vsqx2vsq_command.h"
 #include "convert/conversion.h"
+#include "support/temp_folder.h"
 #include "support/test_support.h"
 #include "vsq/output_faults.h"
 
@@ -25,7 +26,7 @@ using testing::FixturePath;
 using testing::MakeDocument;
 using testing::MakeNote;
 using testing::MakePart;
-using testing::MakeTempFolder;
+using testing::TempFolder;
 using testing::MakeTrack;
 using testing::ReadFileBytes;
 using testing::WriteFileBytes;
@@ -74,7 +75,8 @@ TEST(FaultInjection, EveryFailedStepFailsTheConversionCleanly) {
   ConversionSettings settings;
   settings.code_page = 932;
   for (const Document& document : documents) {
-    const std::string folder = MakeTempFolder();
+    const TempFolder temp;
+    const std::string folder = temp.path();
     const std::string input = folder + "/in.vsqx";
     const std::string output = folder + "/out.vsq";
     const std::string kept = folder + "/kept.vsq";
@@ -125,7 +127,6 @@ TEST(FaultInjection, EveryFailedStepFailsTheConversionCleanly) {
         EXPECT_EQ(Entries(folder), (std::vector<std::string>{"in.vsqx", "kept.vsq"})) << where;
       }
     }
-    fs::remove_all(folder);
   }
 }
 
