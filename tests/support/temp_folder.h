@@ -1,5 +1,7 @@
 // Temporary folders of the tests: each removes itself, and all of them live
-// under one folder per test process that is removed when the tests end.
+// under one folder per test process that is removed when the tests end,
+// whatever their outcome. The root is made in the system's temporary folder,
+// or under QUORVANE_TEST_TEMP_BASE when that is set.
 #pragma once
 
 #include <string>
