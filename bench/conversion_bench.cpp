@@ -1,6 +1,8 @@
 // The conversion benchmark: generated songs of growing size converted and, side by side, only parsed.
 //
 //   conversion_bench [--quick] [--sizes=N,N,...] [--twin-rounds=N] [--no-memory] [Google Benchmark flags]
+//   conversion_bench --write-songs N FOLDER     leaves the two songs of N notes in FOLDER
+//   conversion_bench --peak MODE INPUT OUTPUT   one operation (convert, parse, pugixml), then its figures
 //
 // Every size is generated twice, as a vsq3 song and as its vsq4 twin, and
 // both are measured in the same run; their conversions must write the same
@@ -92,8 +94,17 @@ int main(int argc, char** argv) {
     SongFiles song;
     song.input = argv[3];
     song.output = argv[4];
-    if (!RunOnce(argv[2], song)) return 1;
+    const bool done = std::strcmp(argv[2], "pugixml") == 0 ? ParseWithPugixmlOnce(song) : RunOnce(argv[2], song);
+    if (!done) return 1;
     PrintOwnMeasure();
+    return 0;
+  }
+  if (argc == 4 && std::strcmp(argv[1], "--write-songs") == 0) {
+    // Leaves the songs of one size in a folder, for comparing builds on the same files.
+    const int notes = std::atoi(argv[2]);
+    if (notes <= 0) return 2;
+    PrepareSong(argv[3], notes, Revision::kVsq3);
+    PrepareSong(argv[3], notes, Revision::kVsq4);
     return 0;
   }
 

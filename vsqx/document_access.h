@@ -70,6 +70,9 @@ std::string NodeName(const Node& node);
 // The text of the node and its descendants: plain text runs trimmed, CDATA whole.
 std::u16string Text(const Node& node);
 
+// Appends Text(node) to *out, without a text of its own where the backend can.
+void AppendTextTo(const Node& node, std::u16string* out);
+
 // Text(node) read as a decimal integer by the number rule, without building
 // the text where the backend can read the number straight from its own.
 std::int32_t ReadInteger(const Node& node);
@@ -89,6 +92,10 @@ int MatchAttribute(const Node& element, const char* name, const char* const (&va
 
 // The value of the element's first attribute; abandons when it has none.
 std::u16string FirstAttributeText(const Node& element);
+
+// Which of the ASCII values the element's first attribute holds, as
+// MatchAttribute answers; abandons as FirstAttributeText does.
+int MatchFirstAttribute(const Node& element, const char* const* values, std::size_t count);
 
 // The child that SelectFirstChildren or SelectSingleNode found under parent,
 // which must exist: abandons naming both elements when it is null.

@@ -432,6 +432,8 @@ std::u16string Text(const Node& node) {
   return TextOf(Dom(node));
 }
 
+void AppendTextTo(const Node& node, std::u16string* out) { out->append(Text(node)); }
+
 std::int32_t ReadInteger(const Node& node) {
   if (!node) return 0;
   const Bstr sole = SoleTextValue(node, true);
@@ -491,6 +493,11 @@ std::u16string FirstAttributeText(const Node& element) {
   }
   if (!first) AbandonConversion("<" + NodeName(element) + "> has no attribute");
   return TextOf(first.get());
+}
+
+int MatchFirstAttribute(const Node& element, const char* const* values, std::size_t count) {
+  const std::u16string value = FirstAttributeText(element);
+  return MatchAscii(value.data(), value.size(), values, count);
 }
 
 }  // namespace quorvane

@@ -225,9 +225,14 @@ Node SelectSingleNode(const Node& node, const char* name) { return FromXml(ToXml
 
 namespace {
 
-// Most names differ in their first letter: test that before the call.
-bool Named(const char* name, const char* wanted) {
-  return name[0] == wanted[0] && std::strcmp(name, wanted) == 0;
+// Names are short and most differ in their first letter: compared in place, without a call.
+inline bool Named(const char* name, const char* wanted) {
+  while (*name == *wanted) {
+    if (*name == '\0') return true;
+    ++name;
+    ++wanted;
+  }
+  return false;
 }
 
 }  // namespace
@@ -275,6 +280,8 @@ std::u16string Text(const Node& node) {
   return text;
 }
 
+void AppendTextTo(const Node& node, std::u16string* out) { AppendText(ToXml(node), out); }
+
 std::int32_t ReadInteger(const Node& node) {
   // One plain or CDATA run, the common case, is read where it lies: trimming
   // and blank-only runs change nothing the number rule sees.
@@ -311,6 +318,12 @@ std::u16string FirstAttributeText(const Node& element) {
   std::u16string value;
   AppendUtf16(attribute.value(), std::strlen(attribute.value()), &value);
   return value;
+}
+
+int MatchFirstAttribute(const Node& element, const char* const* values, std::size_t count) {
+  const pugi::xml_attribute attribute = ToXml(element).first_attribute();
+  if (!attribute) AbandonConversion("<" + NodeName(element) + "> has no attribute");
+  return MatchAsciiZ(attribute.value(), values, count);
 }
 
 }  // namespace quorvane

@@ -179,11 +179,21 @@ TEST(DocumentAccess, NestingDepthAsThePlatformDomAllowsIt) {
 }
 
 TEST(DocumentAccess, MissingElementOrAttributeAbandonsWithItsName) {
-  LoadedDocument loaded("<r><singer id=\"s\"><vBS>1</vBS></singer></r>");
+  LoadedDocument loaded("<r><singer id=\"s\" b=\"DYN\"><vBS>1</vBS></singer></r>");
   const Node r = SelectSingleNode(DocumentNode(loaded.document), "r");
   const Node singer = RequireChild(r, "singer");
   EXPECT_EQ(GetAttribute(singer, "id"), u"s");
   EXPECT_EQ(FirstAttributeText(singer), u"s");
+  // Only the first attribute counts, and only a whole value matches.
+  const char* const values[] = {"DYN", "", "S", "s"};
+  EXPECT_EQ(MatchFirstAttribute(singer, values, 4), 3);
+  EXPECT_EQ(MatchFirstAttribute(singer, values, 3), -1);
+  try {
+    MatchFirstAttribute(RequireChild(singer, "vBS"), values, 4);
+    ADD_FAILURE() << "no abandonment";
+  } catch (const ConversionAbandoned& failure) {
+    EXPECT_STREQ(failure.what(), "<vBS> has no attribute");
+  }
   try {
     ReadChildInteger(singer, "posTick");
     ADD_FAILURE() << "no abandonment";
