@@ -46,10 +46,12 @@ Node SelectSingleNode(const Node& node, const char* name);
 // The first child element of each of the names, found in one walk over the
 // children: found[i] is the first child named names[i], or null. Where a
 // reader needs several children of one element, this spares a walk per name.
+// The names differ from one another.
 void SelectFirstChildren(const Node& node, const char* const* names, std::size_t count, Node* found);
 
 // All child elements of each of the names, in document order, found in one
 // walk over the children: lists[i] receives the children named names[i].
+// The names differ from one another.
 void SelectChildLists(const Node& node, const char* const* names, std::size_t count,
                       std::vector<Node>* lists);
 
