@@ -2,6 +2,7 @@
 // temp_folder_test runs it and looks at what it leaves behind.
 #include <gtest/gtest.h>
 
+#include <cstdlib>  // std::getenv
 #include <fstream>
 
 #include "support/temp_folder.h"
@@ -15,6 +16,8 @@ TEST(TempFolderProbe, FailsWhileItsFoldersAreInUse) {
   std::ofstream(kept->File("kept.txt")) << "still here at the end";
   const TempFolder folder;
   std::ofstream(folder.File("open.txt")) << "written before the failure";
+  // Says where its folders were, so the test knows the probe ran.
+  if (const char* mark = std::getenv("QUORVANE_TEMP_FOLDER_PROBE_MARK")) std::ofstream(mark) << kept->path();
   ASSERT_TRUE(false) << "the probe fails on purpose";
 }
 

@@ -50,10 +50,19 @@ std::string ProbeCommand() {
 
 TEST(TempFolder, AFailingTestProgramLeavesNothingBehind) {
   const TempFolder base;
+  const TempFolder marks;
+  const std::string mark = marks.File("probe-ran.txt");
   SetVariable("QUORVANE_TEST_TEMP_BASE", base.path());
+  SetVariable("QUORVANE_TEMP_FOLDER_PROBE_MARK", mark);
   const int status = std::system(ProbeCommand().c_str());
   SetVariable("QUORVANE_TEST_TEMP_BASE", "");
+  SetVariable("QUORVANE_TEMP_FOLDER_PROBE_MARK", "");
   EXPECT_NE(status, 0) << "the probe should have failed";
+  std::string kept;
+  std::getline(std::ifstream(mark), kept);
+  ASSERT_FALSE(kept.empty()) << "the probe did not run";
+  EXPECT_EQ(fs::u8path(kept).parent_path().parent_path(), fs::u8path(base.path())) << kept;
+  EXPECT_FALSE(fs::exists(fs::u8path(kept)));
   EXPECT_TRUE(fs::is_empty(base.path())) << "the probe left " << fs::directory_iterator(base.path())->path();
 }
 
