@@ -178,11 +178,14 @@ int main(int argc, char** argv) {
     if (memory) {
       const ChildMeasure convert = MeasureChild(argv[0], "convert", song.input, song.output);
       const ChildMeasure parse = MeasureChild(argv[0], "parse", song.input, song.output);
+      const ChildMeasure bare = MeasureChild(argv[0], "pugixml", song.input, song.output);
       result.peak_convert_kb = convert.peak_kb;
       result.peak_parse_kb = parse.peak_kb;
+      result.peak_pugixml_kb = bare.peak_kb;
       result.fresh_convert_seconds = convert.cpu_seconds;
       result.fresh_parse_seconds = parse.cpu_seconds;
-      if (convert.peak_kb < 0 || parse.peak_kb < 0) failed = true;
+      result.fresh_pugixml_seconds = bare.cpu_seconds;
+      if (convert.peak_kb < 0 || parse.peak_kb < 0 || bare.peak_kb < 0) failed = true;
     }
     results.push_back(result);
   }
@@ -204,6 +207,20 @@ int main(int argc, char** argv) {
     if (bare > 0 && convert > 0) {
       std::printf("| %d | %s | %.1f | %.2f | %.2f |\n", song.notes, RevisionName(song.revision), bare * 1e3,
                   convert / bare, parse / bare);
+    }
+  }
+  if (memory) {
+    // The cold figures against pugixml's own parse of the same file, each in a process of its own.
+    std::printf(
+        "\n| notes | song | fresh convert ms | fresh pugixml alone ms | ratio | us per note | peak convert MB "
+        "| peak pugixml alone MB | ratio |\n|---:|---|---:|---:|---:|---:|---:|---:|---:|\n");
+    for (const SizeResult& r : results) {
+      if (r.fresh_convert_seconds <= 0 || r.fresh_pugixml_seconds <= 0 || r.peak_pugixml_kb <= 0) continue;
+      std::printf("| %d | %s | %.0f | %.0f | %.2f | %.2f | %.0f | %.0f | %.2f |\n", r.notes,
+                  RevisionName(r.revision), r.fresh_convert_seconds * 1e3, r.fresh_pugixml_seconds * 1e3,
+                  r.fresh_convert_seconds / r.fresh_pugixml_seconds, r.fresh_convert_seconds * 1e6 / r.notes,
+                  r.peak_convert_kb / 1024.0, r.peak_pugixml_kb / 1024.0,
+                  static_cast<double>(r.peak_convert_kb) / r.peak_pugixml_kb);
     }
   }
   RemoveBenchFolder(folder);

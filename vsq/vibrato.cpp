@@ -1,7 +1,7 @@
 // Vibrato: the delay that decides whether a note has one, and its handle section.
 #include "vsq/vibrato.h"
 
-#include <algorithm>  // std::stable_sort
+#include <algorithm>  // std::adjacent_find, std::stable_sort
 #include <vector>
 
 #include "vsq/piece_builder.h"
@@ -32,8 +32,14 @@ using VibratoCurve = std::vector<VibratoPoint>;
 
 VibratoCurve CurveOf(const Track& track, std::uint32_t begin, std::uint32_t count) {
   VibratoCurve points(track.vibrato_points.begin() + begin, track.vibrato_points.begin() + begin + count);
-  std::stable_sort(points.begin(), points.end(),
-                   [](const VibratoPoint& a, const VibratoPoint& b) { return a.position < b.position; });
+  const auto before = [](const VibratoPoint& a, const VibratoPoint& b) { return a.position < b.position; };
+  // Points mostly come in order, each position once: then they are the curve as they stand.
+  if (std::adjacent_find(points.begin(), points.end(), [](const VibratoPoint& a, const VibratoPoint& b) {
+        return a.position >= b.position;
+      }) == points.end()) {
+    return points;
+  }
+  std::stable_sort(points.begin(), points.end(), before);
   VibratoCurve curve;
   curve.reserve(points.size());
   for (std::size_t i = 0; i < points.size(); ++i) {
