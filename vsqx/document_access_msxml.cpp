@@ -603,6 +603,8 @@ std::u16string Text(const Node& node) {
   return JoinedText(Dom(node));
 }
 
+void AppendTextTo(const Node& node, std::u16string* out) { out->append(Text(node)); }
+
 std::int32_t ReadInteger(const Node& node) {
   if (!node) return 0;
   const Bstr sole = SoleTextValue(node, true);
@@ -666,6 +668,11 @@ std::u16string FirstAttributeText(const Node& element) {
   if (first && SUCCEEDED(first->get_nodeName(name.Out())) && Named(name, "xmlns")) first.Reset();
   if (!first) AbandonConversion("<" + NodeName(element) + "> has no attribute");
   return TextOf(first.get());
+}
+
+int MatchFirstAttribute(const Node& element, const char* const* values, std::size_t count) {
+  const std::u16string value = FirstAttributeText(element);
+  return MatchAscii(value.data(), value.size(), values, count);
 }
 
 }  // namespace quorvane

@@ -6,6 +6,7 @@
 
 #include "convert/conversion.h"
 #include "convert/current_directory.h"
+#include "support/temp_folder.h"
 #include "support/test_support.h"
 
 namespace quorvane {
@@ -16,11 +17,12 @@ using ::testing::HasSubstr;
 namespace fs = std::filesystem;
 using testing::FileExists;
 using testing::MakeDocument;
-using testing::MakeTempFolder;
+using testing::TempFolder;
 using testing::WriteFileBytes;
 
 TEST(ConversionDriver, LoadFailuresCreateNoFile) {
-  const std::string folder = MakeTempFolder();
+  const TempFolder temp;
+  const std::string folder = temp.path();
   const std::string output = folder + "/out.vsq";
   const std::string broken = folder + "/broken.vsqx";
   WriteFileBytes(broken, "<vsq3><masterTrack>");
@@ -31,17 +33,16 @@ TEST(ConversionDriver, LoadFailuresCreateNoFile) {
   EXPECT_FALSE(ConvertVsqxFile((folder + "/absent.vsqx").c_str(), output.c_str(), settings, &reason));
   EXPECT_FALSE(reason.empty());
   EXPECT_FALSE(FileExists(output));
-  fs::remove_all(folder);
 }
 
 TEST(ConversionDriver, UncreatableOutputFails) {
-  const std::string folder = MakeTempFolder();
+  const TempFolder temp;
+  const std::string folder = temp.path();
   const std::string input = folder + "/in.vsqx";
   WriteFileBytes(input, MakeDocument({}));
   std::string reason;
   EXPECT_FALSE(ConvertVsqxFile(input.c_str(), (folder + "/no/such/folder/out.vsq").c_str(), {}, &reason));
   EXPECT_EQ(reason.rfind("cannot create the output file: ", 0), 0u) << reason;
-  fs::remove_all(folder);
 }
 
 TEST(ConversionDriver, ACodePageThatIsNotTheEditorsFailsCleanly) {
@@ -61,7 +62,8 @@ TEST(ConversionDriver, ACodePageThatIsNotTheEditorsFailsCleanly) {
 }
 
 TEST(ConversionDriver, CurrentDirectoryIsTheSameAfterEveryCall) {
-  const std::string folder = MakeTempFolder();
+  const TempFolder temp;
+  const std::string folder = temp.path();
   const std::string good = folder + "/good.vsqx";
   const std::string bad = folder + "/bad.vsqx";
   WriteFileBytes(good, MakeDocument({}));
@@ -73,7 +75,6 @@ TEST(ConversionDriver, CurrentDirectoryIsTheSameAfterEveryCall) {
   EXPECT_FALSE(ConvertVsqxFile(bad.c_str(), (folder + "/bad.vsq").c_str(), {}));
   EXPECT_EQ(SaveCurrentDirectory(), before);
   EXPECT_FALSE(FileExists(folder + "/bad.vsq"));
-  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -39,10 +39,26 @@ TEST(DocumentAccess, NumberRule) {
       {u"7\u30008", 7},
       {u"\uFF11", 0},
       {u"\u30001", 0},
+      {u"-0", 0},
+      {u"999999999", 999999999},
+      {u"-999999999", -999999999},
+      {u"1000000000", 1000000000},
+      {u"-1234567890x", -1234567890},
+      {u"--5", 0},
   };
   int row = 0;
   for (const auto& c : cases) {
-    EXPECT_EQ(ParseInteger(c.text), c.value) << "row " << row++;
+    EXPECT_EQ(ParseInteger(c.text), c.value) << "row " << row;
+    // The same rule on UTF-8, as the native DOM holds text.
+    std::string utf8;
+    for (const char16_t* unit = c.text; *unit != 0; ++unit) {
+      if (*unit < 0x80) utf8 += static_cast<char>(*unit);
+      else if (*unit < 0x800) utf8 += {static_cast<char>(0xC0 | (*unit >> 6)), static_cast<char>(0x80 | (*unit & 0x3F))};
+      else utf8 += {static_cast<char>(0xE0 | (*unit >> 12)), static_cast<char>(0x80 | ((*unit >> 6) & 0x3F)),
+                    static_cast<char>(0x80 | (*unit & 0x3F))};
+    }
+    EXPECT_EQ(ParseInteger(utf8.c_str()), c.value) << "row " << row << " as UTF-8";
+    ++row;
   }
 }
 
@@ -229,11 +245,21 @@ TEST(DocumentAccess, NestingDepthAsThePlatformDomAllowsIt) {
 }
 
 TEST(DocumentAccess, MissingElementOrAttributeAbandonsWithItsName) {
-  LoadedDocument loaded("<r><singer id=\"s\"><vBS>1</vBS></singer></r>");
+  LoadedDocument loaded("<r><singer id=\"s\" b=\"DYN\"><vBS>1</vBS></singer></r>");
   const Node r = SelectSingleNode(DocumentNode(loaded.document), "r");
   const Node singer = RequireChild(r, "singer");
   EXPECT_EQ(GetAttribute(singer, "id"), u"s");
   EXPECT_EQ(FirstAttributeText(singer), u"s");
+  // Only the first attribute counts, and only a whole value matches.
+  const char* const values[] = {"DYN", "", "S", "s"};
+  EXPECT_EQ(MatchFirstAttribute(singer, values, 4), 3);
+  EXPECT_EQ(MatchFirstAttribute(singer, values, 3), -1);
+  try {
+    MatchFirstAttribute(RequireChild(singer, "vBS"), values, 4);
+    ADD_FAILURE() << "no abandonment";
+  } catch (const ConversionAbandoned& failure) {
+    EXPECT_STREQ(failure.what(), "<vBS> has no attribute");
+  }
   try {
     ReadChildInteger(singer, "posTick");
     ADD_FAILURE() << "no abandonment";
