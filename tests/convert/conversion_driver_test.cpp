@@ -46,7 +46,8 @@ TEST(ConversionDriver, UncreatableOutputFails) {
 }
 
 TEST(ConversionDriver, ACodePageThatIsNotTheEditorsFailsCleanly) {
-  const std::string folder = MakeTempFolder();
+  const TempFolder temp;
+  const std::string folder = temp.path();
   const std::string input = folder + "/in.vsqx";
   const std::string output = folder + "/out.vsq";
   WriteFileBytes(input, MakeDocument({}));
@@ -58,7 +59,6 @@ TEST(ConversionDriver, ACodePageThatIsNotTheEditorsFailsCleanly) {
     EXPECT_THAT(reason, HasSubstr("code page " + std::to_string(code_page) + " is not supported"));
     EXPECT_FALSE(FileExists(output)) << code_page;
   }
-  fs::remove_all(folder);
 }
 
 TEST(ConversionDriver, CurrentDirectoryIsTheSameAfterEveryCall) {
