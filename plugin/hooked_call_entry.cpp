@@ -1,0 +1,63 @@
+// How a hooked call keeps this module loaded until it has left the module's
+// code, even when the host frees the module from inside its dialog.
+#include "plugin/hooked_call_entry.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "plugin/open_dialog_patch.h"
+
+extern "C" {
+
+// Where HookedGetOpenFileNameA leaves when it holds a reference; null until written.
+void* volatile g_quorvane_release_stub = nullptr;
+
+// A reference to this module for one call, or null when none was taken.
+HMODULE __cdecl QuorvaneAcquireModule() {
+  if (g_quorvane_release_stub == nullptr) return nullptr;
+  HMODULE self = nullptr;
+  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                          reinterpret_cast<LPCSTR>(&QuorvaneAcquireModule), &self))
+    return nullptr;
+  return self;
+}
+
+BOOL WINAPI QuorvaneHandleOpenDialogCall(LPOPENFILENAMEA dialog) { return quorvane::HandleOpenDialogCall(dialog); }
+
+}  // extern "C"
+
+// The module's last instructions of a call must not follow the FreeLibrary
+// that may unload it: the entry jumps to the stub instead of returning, with
+// the result in eax, the reference in ecx and the host's return address and
+// argument on the stack as the host pushed them.
+asm(R"(
+    .text
+    .globl _HookedGetOpenFileNameA@4
+_HookedGetOpenFileNameA@4:
+    call _QuorvaneAcquireModule
+    pushl %eax
+    pushl 8(%esp)
+    call _QuorvaneHandleOpenDialogCall@4
+    popl %ecx
+    testl %ecx, %ecx
+    jz 1f
+    jmp *_g_quorvane_release_stub
+1:
+    ret $4
+)");
+
+namespace quorvane {
+
+std::size_t WriteReleaseStub(unsigned char* code) {
+  const std::uint32_t free_library = static_cast<std::uint32_t>(
+      reinterpret_cast<std::uintptr_t>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "FreeLibrary")));
+  // push eax; push ecx; mov eax, FreeLibrary; call eax; pop eax; ret 4
+  const unsigned char stub[] = {0x50, 0x51, 0xB8, 0, 0, 0, 0, 0xFF, 0xD0, 0x58, 0xC2, 0x04, 0x00};
+  std::memcpy(code, stub, sizeof stub);
+  std::memcpy(code + 3, &free_library, sizeof free_library);
+  FlushInstructionCache(GetCurrentProcess(), code, sizeof stub);
+  if (free_library != 0) g_quorvane_release_stub = code;
+  return sizeof stub;
+}
+
+}  // namespace quorvane
