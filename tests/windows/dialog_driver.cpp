@@ -118,6 +118,7 @@ DWORD WINAPI Drive(LPVOID parameter) {
   script.dialog_seen = true;
   ReadFilters(dialog, &script);
   if (script.entry != nullptr) std::memcpy(script.entry_while_open, script.entry, 5);
+  if (script.while_open) script.while_open();
   Choose(dialog, script);
 
   // After the dialog: the plug-in's message boxes, if any, until the call returns.
