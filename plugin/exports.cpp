@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "plugin/hooked_call_entry.h"
 #include "plugin/open_dialog_patch.h"
 #include "plugin/plugin_settings.h"
 #include "plugin/temp_sequence_file.h"
@@ -23,7 +24,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) 
     // into freed code. At process exit other threads are gone or frozen under
     // the loader lock, and no dialog will be opened again.
     if (!process_exit) quorvane::EndOpenDialogPatch();
-    quorvane::EndTempSequenceFiles(process_exit);
+    quorvane::EndTempSequenceFiles(process_exit, !process_exit && quorvane::IsUnloadingFromHookedCall());
     return TRUE;
   }
   if (reason != DLL_PROCESS_ATTACH) return TRUE;

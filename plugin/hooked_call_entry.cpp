@@ -47,17 +47,44 @@ _HookedGetOpenFileNameA@4:
 )");
 
 namespace quorvane {
+namespace {
+
+// Raised by the stub around its FreeLibrary; lives beside the stub, so it
+// outlives the module.
+volatile long* g_releasing = nullptr;
+
+}  // namespace
 
 std::size_t WriteReleaseStub(unsigned char* code) {
   const std::uint32_t free_library = static_cast<std::uint32_t>(
       reinterpret_cast<std::uintptr_t>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "FreeLibrary")));
-  // push eax; push ecx; mov eax, FreeLibrary; call eax; pop eax; ret 4
-  const unsigned char stub[] = {0x50, 0x51, 0xB8, 0, 0, 0, 0, 0xFF, 0xD0, 0x58, 0xC2, 0x04, 0x00};
+  constexpr std::size_t kCounterOffset = 32;
+  volatile long* counter = reinterpret_cast<volatile long*>(code + kCounterOffset);
+  const std::uint32_t counter_address = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(counter));
+  const unsigned char stub[] = {
+      0x50,                                // push eax          the call's result
+      0x51,                                // push ecx          the module, FreeLibrary's argument
+      0xF0, 0xFF, 0x05, 0, 0, 0, 0,        // lock inc [counter]
+      0xB8, 0, 0, 0, 0,                    // mov eax, FreeLibrary
+      0xFF, 0xD0,                          // call eax
+      0xF0, 0xFF, 0x0D, 0, 0, 0, 0,        // lock dec [counter]
+      0x58,                                // pop eax
+      0xC2, 0x04, 0x00,                    // ret 4
+  };
+  static_assert(sizeof stub <= kCounterOffset, "the counter follows the stub");
   std::memcpy(code, stub, sizeof stub);
-  std::memcpy(code + 3, &free_library, sizeof free_library);
+  std::memcpy(code + 5, &counter_address, sizeof counter_address);
+  std::memcpy(code + 10, &free_library, sizeof free_library);
+  std::memcpy(code + 19, &counter_address, sizeof counter_address);
+  *counter = 0;
   FlushInstructionCache(GetCurrentProcess(), code, sizeof stub);
-  if (free_library != 0) g_quorvane_release_stub = code;
-  return sizeof stub;
+  if (free_library != 0) {
+    g_releasing = counter;
+    g_quorvane_release_stub = code;
+  }
+  return kCounterOffset + sizeof(long);
 }
+
+bool IsUnloadingFromHookedCall() { return g_releasing != nullptr && *g_releasing > 0; }
 
 }  // namespace quorvane

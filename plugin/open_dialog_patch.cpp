@@ -24,6 +24,9 @@ std::size_t g_code_used = 0;
 CRITICAL_SECTION g_lock;
 unsigned char* g_entry = nullptr;  // GetOpenFileNameA, once found
 bool g_installed = false;
+// Left in the way of the calls by a removal that found another's jump: the
+// hook passes them through, and the module never goes.
+bool g_in_chain = false;
 unsigned char g_saved_bytes[kJumpSize];
 unsigned char g_jump[kJumpSize];
 // What the real call runs; written before the jump that leads here.
@@ -74,12 +77,18 @@ bool InstallUnderLock(HMODULE comdlg32) {
   // Stays writable for the life of the process: a later installation writes here again.
   if (!VirtualProtect(entry, kJumpSize, PAGE_EXECUTE_READWRITE, &old_protection)) return false;
   if (!PrepareCodePage()) return false;
+  if (g_in_chain) {
+    // Every call still reaches the hook, through this module's own jump or
+    // another copy's: patching again would make the two call each other.
+    g_installed = true;
+    return true;
+  }
   g_entry = entry;
+  MakeJump(AddressOf(g_entry), AddressOf(reinterpret_cast<const void*>(&HookedGetOpenFileNameA)), g_jump);
   const OpenFileNameFunction real = TrampolineForEntry();
   if (real == nullptr) return false;
   g_real = real;
   std::memcpy(g_saved_bytes, g_entry, kJumpSize);
-  MakeJump(AddressOf(g_entry), AddressOf(reinterpret_cast<const void*>(&HookedGetOpenFileNameA)), g_jump);
   WriteEntryBytes(g_jump);
   g_installed = true;
   return true;
@@ -90,8 +99,10 @@ void RemoveUnderLock() {
   g_installed = false;
   if (std::memcmp(g_entry, g_jump, kJumpSize) == 0) {
     WriteEntryBytes(g_saved_bytes);
+    g_in_chain = false;
     return;
   }
+  g_in_chain = true;
   // Another jump holds the entry, and the code behind it leads here: freed,
   // this module would be jumped into all the same.
   HMODULE self = nullptr;

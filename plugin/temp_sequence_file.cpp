@@ -132,18 +132,17 @@ bool KeepPending(const char* path) {
 
 void StartTempSequenceFiles() { InitializeCriticalSection(&g_lock); }
 
-void EndTempSequenceFiles(bool process_exit) {
+void EndTempSequenceFiles(bool process_exit, bool keep_newest) {
   if (process_exit) {
     // Threads stopped at exit may hold the lock for good.
     if (!TryEnterCriticalSection(&g_lock)) return;
-    DeleteUnchangedUnderLock();
-    LeaveCriticalSection(&g_lock);
-    return;
+  } else {
+    EnterCriticalSection(&g_lock);
   }
-  EnterCriticalSection(&g_lock);
+  if (keep_newest && !g_pending.empty()) g_pending.pop_back();
   DeleteUnchangedUnderLock();
   LeaveCriticalSection(&g_lock);
-  DeleteCriticalSection(&g_lock);
+  if (!process_exit) DeleteCriticalSection(&g_lock);
 }
 
 bool WriteTempSequenceFile(const std::function<bool(const char* path)>& write, std::string* path) {

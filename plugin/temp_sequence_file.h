@@ -12,8 +12,10 @@ void StartTempSequenceFiles();
 
 // Deletes the unchanged pending files and, but at process exit, deletes the
 // lock; called once when the module goes. At process exit a lock held by a
-// thread that is gone is skipped with the deletion.
-void EndTempSequenceFiles(bool process_exit);
+// thread that is gone is skipped with the deletion. keep_newest leaves the
+// latest file alone: the module goes as a dialog call leaves it, and the host
+// is about to open what that call handed over.
+void EndTempSequenceFiles(bool process_exit, bool keep_newest);
 
 // Makes a fresh path in the host's "audiotemp" folder (made when missing),
 // has write(path) write the file there, and keeps the file as pending with its

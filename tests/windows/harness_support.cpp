@@ -9,16 +9,11 @@
 
 namespace harness {
 
-// "ファイルの読み込みに失敗しました。" in code page 932.
-extern const char kFailureText[];
 const char kFailureText[] =
     "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xcc\x93\xc7\x82\xdd\x8d\x9e"
     "\x82\xdd\x82\xc9\x8e\xb8\x94\x73\x82\xb5\x82\xdc\x82\xb5\x82\xbd"
     "\x81\x42";
-extern const char kDialogTitle[];
 const char kDialogTitle[] = "Harness Open";
-// The host's list: a sequence pair and an "all files" pair.
-extern const char kHostFilter[];
 const char kHostFilter[] = "VSQ File (*.vsq)\0*.vsq\0All Files (*.*)\0*.*\0";
 const std::vector<std::string> kHostFilterEntries = {"VSQ File (*.vsq)", "All Files (*.*)"};
 const std::vector<std::string> kHookedFilterEntries = {"VSQ File (*.vsq)", "VOCALOID3 Sequence (*.vsqx)",
@@ -103,7 +98,6 @@ std::string Ansi(const wchar_t* wide) {
   return ansi;
 }
 
-
 namespace {
 template <typename Function>
 Function Export(HMODULE module, const char* name) {
@@ -144,21 +138,6 @@ DialogCall::DialogCall(const char* default_extension) {
   dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
 }
 
-  explicit DialogCall(const char* default_extension) {
-    dialog.lStructSize = sizeof dialog;
-    dialog.lpstrFilter = kHostFilter;
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = file;
-    dialog.nMaxFile = sizeof file;
-    dialog.lpstrFileTitle = title;
-    dialog.nMaxFileTitle = sizeof title;
-    dialog.lpstrInitialDir = Folder().c_str();
-    dialog.lpstrTitle = kDialogTitle;
-    dialog.lpstrDefExt = default_extension;
-    dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  }
-};
-
 bool Harness::Load() {
   HMODULE comdlg32 = LoadLibraryA("comdlg32.dll");
   entry_ = reinterpret_cast<const unsigned char*>(GetProcAddress(comdlg32, "GetOpenFileNameA"));
@@ -190,7 +169,6 @@ BOOL Harness::Open(DialogCall* call, const std::string& path, DialogScript* scri
 int Harness::Command(std::int32_t host_state, std::uint32_t message, std::uint32_t wparam) {
   return plugin_.main_wnd_proc(&host_state, 0, message, wparam);
 }
-};
 
 void CheckNoBox(const DialogScript& script, const std::string& round) {
   Check(script.box_captions.empty(), round + ": no message box (saw " + Joined(script.box_texts) + ")");
