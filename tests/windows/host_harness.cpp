@@ -505,15 +505,13 @@ bool LastWrite(const std::string& path, FILETIME* time) {
 }
 
 // The host saved the user's edits into converted files: those are the
-// user's now, and no release, Finalize or unload deletes them.
+// user's now, and no release, Finalize or unload deletes them, not even the
+// file converted last, which is the one the host saves into.
 void ScenarioSavedEdits(Harness& harness) {
-  struct Edit {
-    const char* round;
+  const struct {
+    const char* how;
     std::function<bool(const std::string& path)> save;
-    std::string path = std::string();
-    std::string saved = std::string();
-  };
-  std::vector<Edit> edits = {
+  } saves[] = {
       {"saved with a new size",
        [](const std::string& path) { return WriteFileBytes(path, ReadFileBytes(path) + "edited"); }},
       {"saved with the same size and the last-write time set back",
@@ -524,34 +522,42 @@ void ScenarioSavedEdits(Harness& harness) {
          return LastWrite(path, &before) && WriteFileBytes(path, bytes) && SetLastWrite(path, before);
        }},
   };
-  for (Edit& edit : edits) {
-    DialogCall call("vsq");
-    if (!ConvertSong(harness, "song.vsqx", &call, edit.round)) return;
-    edit.path = call.file;
-    Check(edit.save(edit.path), std::string(edit.round) + ": the host saved into " + edit.path);
-    edit.saved = ReadFileBytes(edit.path);
-  }
-  std::string unchanged;
-  {
-    DialogCall call("vsq");
-    if (ConvertSong(harness, "song.vsqx", &call, "left as converted")) unchanged = call.file;
-  }
-  const auto check_edits_kept = [&](const std::string& after) {
-    for (const Edit& edit : edits) {
-      Check(ReadFileBytes(edit.path) == edit.saved, after + ": the file " + edit.round + " keeps the user's edits");
-    }
+  const struct {
+    const char* name;
+    std::function<void()> end;
+  } moments[] = {
+      {"the release", [&] { Release(harness); }},
+      {"Finalize",
+       [&] {
+         Check(harness.plugin().finalize() == 1, "Finalize");
+         Check(harness.plugin().initialize() == 1, "Initialize again");
+       }},
+      {"FreeLibrary",
+       [&] {
+         Check(harness.Unload(), "FreeLibrary");
+         Check(harness.LoadPlugin() && harness.plugin().initialize() == 1, "loaded and initialised again");
+       }},
   };
-  Release(harness);
-  Check(!unchanged.empty() && !FileExists(unchanged), "the release deletes the unchanged file");
-  check_edits_kept("after the release");
-  Check(harness.plugin().finalize() == 1, "Finalize");
-  check_edits_kept("after Finalize");
-  Check(harness.plugin().initialize() == 1, "Initialize again");
-  Check(harness.Unload(), "FreeLibrary");
-  check_edits_kept("after FreeLibrary");
-  for (const Edit& edit : edits) DeleteFileA(edit.path.c_str());
-  harness.LoadPlugin();
-  harness.plugin().initialize();
+  for (const auto& moment : moments) {
+    const std::string after = std::string("after ") + moment.name;
+    for (const auto& save : saves) {
+      const std::string round = after + ", a file " + save.how;
+      std::string unchanged;
+      {
+        DialogCall call("vsq");
+        if (ConvertSong(harness, "song.vsqx", &call, round + ": one left as converted")) unchanged = call.file;
+      }
+      DialogCall call("vsq");
+      if (!ConvertSong(harness, "song.vsqx", &call, round)) return;
+      const std::string path = call.file;
+      Check(save.save(path), round + ": the host saved into " + path);
+      const std::string saved = ReadFileBytes(path);
+      moment.end();
+      Check(ReadFileBytes(path) == saved, round + ": the file keeps the user's edits");
+      Check(!unchanged.empty() && !FileExists(unchanged), round + ": the unchanged file is deleted");
+      DeleteFileA(path.c_str());
+    }
+  }
 }
 
 // Every converted file is remembered until a release, not only the latest.
