@@ -22,7 +22,17 @@ HMODULE __cdecl QuorvaneAcquireModule() {
   return self;
 }
 
-BOOL WINAPI QuorvaneHandleOpenDialogCall(LPOPENFILENAMEA dialog) { return quorvane::HandleOpenDialogCall(dialog); }
+BOOL WINAPI QuorvaneHandleOpenDialogCall(LPOPENFILENAMEA dialog) {
+  const LPCSTR host_filter = dialog != nullptr ? dialog->lpstrFilter : nullptr;
+  try {
+    return quorvane::HandleOpenDialogCall(dialog);
+  } catch (...) {
+    // Out of memory: nothing may unwind through the entry into the host's
+    // frames, and a document chosen is not handed over as a sequence.
+    if (dialog != nullptr) dialog->lpstrFilter = host_filter;
+    return FALSE;
+  }
+}
 
 }  // extern "C"
 

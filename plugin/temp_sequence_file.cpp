@@ -148,21 +148,22 @@ void EndTempSequenceFiles(bool process_exit, bool keep_newest) {
 bool WriteTempSequenceFile(const std::function<bool(const char* path)>& write, std::string* path) {
   EnterCriticalSection(&g_lock);
   char made[MAX_PATH];
+  bool written = false;
   bool kept = false;
   try {
     path->clear();
     if (MakeTempSequencePath(made, sizeof made)) {
       *path = made;
-      if (write(made)) {
-        kept = KeepPending(made);
-        // Unreadable right after the write: not a file to hand over, nor one to track.
-        if (!kept) DeleteFileA(made);
-      }
+      written = write(made);
+      if (written) kept = KeepPending(made);
     }
   } catch (...) {
     // Out of memory: the lock must not stay taken.
     kept = false;
   }
+  // Unreadable right after the write, or not tracked for want of memory: not
+  // a file to hand over, nor one to leave behind.
+  if (written && !kept) DeleteFileA(made);
   LeaveCriticalSection(&g_lock);
   return kept;
 }
