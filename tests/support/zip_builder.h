@@ -4,6 +4,7 @@
 #include <cstdint>  // std::uint16_t, std::uint32_t
 #include <optional>
 #include <string>
+#include <utility>  // std::move
 #include <vector>
 
 namespace quorvane::testing {
@@ -15,9 +16,12 @@ enum class ZipMethod {
 };
 
 struct ZipEntrySpec {
+  ZipEntrySpec(std::string entry_name = {}, std::string entry_data = {}, ZipMethod entry_method = ZipMethod::kDeflated)
+      : name(std::move(entry_name)), data(std::move(entry_data)), method(entry_method) {}
+
   std::string name;
   std::string data;
-  ZipMethod method = ZipMethod::kDeflated;
+  ZipMethod method;
   std::uint16_t flags = 0;
   bool data_descriptor = false;  // flag bit 3: sizes and CRC after the data, zeros in the local header
   // Directory values other than the true ones, for damaged archives.

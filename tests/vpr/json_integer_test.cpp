@@ -49,7 +49,9 @@ TEST(JsonInteger, DecidesFromTheText) {
     std::int32_t value = 12345;
     EXPECT_EQ(ReadJsonInteger(test.text, std::char_traits<char>::length(test.text), &value), test.verdict)
         << test.text;
-    if (test.verdict == IntegerVerdict::kInteger) EXPECT_EQ(value, test.value) << test.text;
+    if (test.verdict == IntegerVerdict::kInteger) {
+      EXPECT_EQ(value, test.value) << test.text;
+    }
   }
 }
 
