@@ -1,9 +1,10 @@
 // RapidJSON's reader with the checks it lacks: duplicate keys, depth, lone low surrogates, NUL bytes.
-#include "vpr/json_document.h"
+#include "vpr/json_events.h"
 
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <cstdint>  // std::int64_t, std::uint64_t
 #include <cstdlib>  // std::malloc, std::realloc, std::free
 #include <cstring>  // std::memchr, std::memcmp
 #include <new>      // std::bad_alloc
@@ -11,31 +12,30 @@
 #include <vector>
 
 namespace quorvane {
-
-void* ThrowingAllocator::Malloc(std::size_t size) {
-  if (size == 0) return nullptr;
-  void* block = std::malloc(size);
-  if (block == nullptr) throw std::bad_alloc();
-  return block;
-}
-
-void* ThrowingAllocator::Realloc(void* block, std::size_t, std::size_t new_size) {
-  if (new_size == 0) {
-    std::free(block);
-    return nullptr;
-  }
-  void* grown = std::realloc(block, new_size);
-  if (grown == nullptr) throw std::bad_alloc();
-  return grown;
-}
-
-void ThrowingAllocator::Free(void* block) { std::free(block); }
-
 namespace {
 
-// Numbers are stored as strings that start with a byte no UTF-8 text holds.
-constexpr char kNumberMark = '\xFF';
+// RapidJSON's allocator, with failure as std::bad_alloc instead of a null pointer it would use.
+struct ThrowingAllocator {
+  static const bool kNeedFree = true;
+  void* Malloc(std::size_t size) {
+    if (size == 0) return nullptr;
+    void* block = std::malloc(size);
+    if (block == nullptr) throw std::bad_alloc();
+    return block;
+  }
+  void* Realloc(void* block, std::size_t, std::size_t new_size) {
+    if (new_size == 0) {
+      std::free(block);
+      return nullptr;
+    }
+    void* grown = std::realloc(block, new_size);
+    if (grown == nullptr) throw std::bad_alloc();
+    return grown;
+  }
+  static void Free(void* block) { std::free(block); }
+};
 
+// Numbers come as their text; the encoding is checked as the strings are read.
 constexpr unsigned kParseFlags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseValidateEncodingFlag;
 
 // The keys of one open object; a set once it grows past a few.
@@ -76,52 +76,51 @@ bool HasLoneSurrogate(const char* text, std::size_t length) {
   return false;
 }
 
-// Forwards the reader's events to the document, checking what RFC 8259 and the project rules add.
+// Forwards the reader's events, checking what RFC 8259 and the project rules add.
 class CheckedHandler {
  public:
   // base: the bytes before the stream (a BOM), so that offsets count from the entry's start.
-  CheckedHandler(JsonDocument* document, const rapidjson::MemoryStream* stream, std::size_t base)
-      : document_(document), stream_(stream), base_(base) {}
+  CheckedHandler(JsonEvents* events, const rapidjson::MemoryStream* stream, std::size_t base)
+      : events_(events), stream_(stream), base_(base) {}
 
   const std::string& failure() const { return failure_; }
+  bool stopped() const { return stopped_; }
 
-  bool Null() { return document_->Null(); }
-  bool Bool(bool value) { return document_->Bool(value); }
-  // The reader gives numbers only as text with the flags in use.
-  bool Int(int value) { return document_->Int(value); }
-  bool Uint(unsigned value) { return document_->Uint(value); }
-  bool Int64(std::int64_t value) { return document_->Int64(value); }
-  bool Uint64(std::uint64_t value) { return document_->Uint64(value); }
-  bool Double(double value) { return document_->Double(value); }
+  bool Null() { return Forward(events_->Null()); }
+  bool Bool(bool value) { return Forward(events_->Boolean(value)); }
+  // With the flags in use the reader gives every number as RawNumber.
+  bool Int(int) { return false; }
+  bool Uint(unsigned) { return false; }
+  bool Int64(std::int64_t) { return false; }
+  bool Uint64(std::uint64_t) { return false; }
+  bool Double(double) { return false; }
   bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
-    number_.assign(1, kNumberMark);
-    number_.append(text, length);
-    return document_->String(number_.data(), static_cast<rapidjson::SizeType>(number_.size()), true);
+    return Forward(events_->Number(text, length));
   }
-  bool String(const char* text, rapidjson::SizeType length, bool copy) {
+  bool String(const char* text, rapidjson::SizeType length, bool) {
     if (HasLoneSurrogate(text, length)) return Fail("half a surrogate pair");
-    return document_->String(text, length, copy);
+    return Forward(events_->String(text, length));
   }
   bool StartObject() {
     if (!Enter()) return false;
     if (open_objects_ == objects_.size()) objects_.emplace_back();
     objects_[open_objects_++].Clear();
-    return document_->StartObject();
+    return Forward(events_->StartObject());
   }
-  bool Key(const char* text, rapidjson::SizeType length, bool copy) {
+  bool Key(const char* text, rapidjson::SizeType length, bool) {
     if (HasLoneSurrogate(text, length)) return Fail("half a surrogate pair");
     if (!objects_[open_objects_ - 1].Insert(text, length)) return Fail("a key given twice in one object");
-    return document_->Key(text, length, copy);
+    return Forward(events_->Key(text, length));
   }
-  bool EndObject(rapidjson::SizeType members) {
+  bool EndObject(rapidjson::SizeType) {
     --depth_;
     --open_objects_;
-    return document_->EndObject(members);
+    return Forward(events_->EndObject());
   }
-  bool StartArray() { return Enter() && document_->StartArray(); }
-  bool EndArray(rapidjson::SizeType elements) {
+  bool StartArray() { return Enter() && Forward(events_->StartArray()); }
+  bool EndArray(rapidjson::SizeType) {
     --depth_;
-    return document_->EndArray(elements);
+    return Forward(events_->EndArray());
   }
 
  private:
@@ -133,15 +132,19 @@ class CheckedHandler {
     failure_ = what + " at byte " + std::to_string(base_ + stream_->Tell());
     return false;
   }
+  bool Forward(bool go_on) {
+    stopped_ = !go_on;
+    return go_on;
+  }
 
-  JsonDocument* document_;
+  JsonEvents* events_;
   const rapidjson::MemoryStream* stream_;
   std::size_t base_;
   std::size_t depth_ = 0;
   std::vector<ObjectKeys> objects_;  // reused from object to object
   std::size_t open_objects_ = 0;
-  std::string number_;
   std::string failure_;
+  bool stopped_ = false;
 };
 
 const char* ParseErrorText(rapidjson::ParseErrorCode code) {
@@ -179,53 +182,25 @@ const char* ParseErrorText(rapidjson::ParseErrorCode code) {
   }
 }
 
-// Feeds the reader's events through the checks into the document.
-struct CheckedParse {
-  rapidjson::MemoryStream* stream;
-  std::size_t base;
-  std::string* reason;
-  bool parsed = false;
-
-  bool operator()(JsonDocument& document) {
-    CheckedHandler handler(&document, stream, base);
-    rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ThrowingAllocator> reader;
-    const rapidjson::ParseResult result = reader.Parse<kParseFlags>(*stream, handler);
-    if (result.IsError()) {
-      *reason = result.Code() == rapidjson::kParseErrorTermination
-                    ? handler.failure()
-                    : std::string(ParseErrorText(result.Code())) + " at byte " + std::to_string(base + result.Offset());
-    }
-    parsed = !result.IsError();
-    return parsed;
-  }
-};
-
 }  // namespace
 
-bool ParseJson(const std::string& bytes, JsonDocument* document, std::string* reason) {
+JsonRead ReadJson(const std::string& bytes, JsonEvents* events, std::string* reason) {
   // The reader would take a NUL byte for the end of its input; no JSON text holds one.
   if (const void* nul = std::memchr(bytes.data(), '\0', bytes.size())) {
     *reason = "a NUL byte at byte " + std::to_string(static_cast<const char*>(nul) - bytes.data());
-    return false;
+    return JsonRead::kNotJson;
   }
   const std::size_t bom = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   rapidjson::MemoryStream stream(bytes.data() + bom, bytes.size() - bom);
-  std::string failure;
-  CheckedParse parse{&stream, bom, &failure};
-  document->Populate(parse);
-  if (!parse.parsed) {
-    *reason = failure;
-    return false;
-  }
-  return true;
+  CheckedHandler handler(events, &stream, bom);
+  rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ThrowingAllocator> reader;
+  const rapidjson::ParseResult result = reader.Parse<kParseFlags>(stream, handler);
+  if (!result.IsError()) return JsonRead::kRead;
+  if (handler.stopped()) return JsonRead::kStopped;
+  *reason = result.Code() == rapidjson::kParseErrorTermination
+                ? handler.failure()
+                : std::string(ParseErrorText(result.Code())) + " at byte " + std::to_string(bom + result.Offset());
+  return JsonRead::kNotJson;
 }
-
-bool IsJsonNumber(const JsonValue& value) {
-  return value.IsString() && value.GetStringLength() > 0 && value.GetString()[0] == kNumberMark;
-}
-
-const char* JsonNumberText(const JsonValue& value) { return value.GetString() + 1; }
-
-std::size_t JsonNumberLength(const JsonValue& value) { return value.GetStringLength() - 1; }
 
 }  // namespace quorvane
