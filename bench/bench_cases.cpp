@@ -11,7 +11,7 @@
 
 #include "bench/song_generator.h"
 #include "convert/conversion.h"
-#include "convert/document_access.h"
+#include "vsqx/document_access.h"
 
 namespace quorvane::bench {
 

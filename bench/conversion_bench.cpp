@@ -23,7 +23,7 @@
 
 #include "bench/bench_cases.h"
 #include "bench/peak_memory.h"
-#include "convert/com_apartment.h"
+#include "vsqx/com_apartment.h"
 
 namespace {
 

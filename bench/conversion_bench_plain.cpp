@@ -20,7 +20,7 @@
 
 #include "bench/bench_cases.h"
 #include "bench/msxml_load.h"
-#include "convert/com_apartment.h"
+#include "vsqx/com_apartment.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/file_system.h"
-#include "vsq/wide_text_win32.h"
+#include "text/wide_text_win32.h"
 #include "convert/path_name.h"
 
 namespace quorvane {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "convert/com_apartment.h"
+#include "vsqx/com_apartment.h"
 #include "cli/console_rules.h"
 #include "cli/vsqx2vsq_command.h"
-#include "vsq/wide_text_win32.h"
+#include "text/wide_text_win32.h"
 #include "cli/windows_console.h"
 
 int wmain(int argc, wchar_t** argv) {

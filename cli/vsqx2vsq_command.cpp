@@ -7,7 +7,7 @@
 #include "cli/file_system.h"
 #include "cli/interrupt_cleanup.h"
 #include "convert/path_name.h"
-#include "convert/text_encoding.h"
+#include "text/text_encoding.h"
 
 namespace quorvane {
 namespace {

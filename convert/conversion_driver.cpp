@@ -1,47 +1,53 @@
-// The entry point of the conversion: load, switch folder, write, and clean up on every path.
+// The entry point of the conversion: read the source into a sequence, free it, write, clean up on every path.
 #include <new>  // std::bad_alloc
 
 #include "convert/conversion.h"
 #include "convert/current_directory.h"
-#include "convert/document_access.h"
-#include "convert/sequence_writer.h"
+#include "vsqx/document_access.h"
+#include "vsq/sequence_writer.h"
+#include "vsqx/vsqx_reader.h"
 #include "vsq/output_file.h"
 
 namespace quorvane {
 namespace {
 
-// Releases the document and restores the current directory however the call ends.
-struct ConversionScope {
-  SequenceDocument* document = nullptr;
-  std::string saved_directory;
-  bool directory_saved = false;
-  ~ConversionScope() {
-    ReleaseSequenceDocument(document);
-    if (directory_saved) RestoreCurrentDirectory(saved_directory);
-  }
-};
-
 void SetReason(std::string* reason, const std::string& text) {
   if (reason != nullptr) *reason = text;
 }
 
-}  // namespace
-
-bool ConvertVsqxFile(const char* input_path, const char* output_path, const ConversionSettings& settings,
-                     std::string* reason) {
-  ConversionScope scope;
+// Reads the source at path whole into *sequence and frees whatever held it.
+// False only when the source could not be opened at all; a failure inside it
+// is the sequence's stop, raised when the writer gets there.
+bool ReadSequenceFile(const char* path, const ConversionSettings& settings, Sequence* sequence,
+                      std::string* reason) {
   std::string load_failure;
-  scope.document = LoadSequenceDocument(input_path, &load_failure);
-  if (scope.document == nullptr) {
+  SequenceDocument* document = LoadSequenceDocument(path, &load_failure);
+  if (document == nullptr) {
     SetReason(reason, load_failure);
     return false;
   }
+  struct Releaser {
+    SequenceDocument* document;
+    ~Releaser() { ReleaseSequenceDocument(document); }
+  } releaser{document};
+  *sequence = ReadVsqxSequence(document, settings);
+  return true;
+}
+
+// Restores the current directory however the call ends.
+struct DirectoryScope {
+  std::string saved_directory = SaveCurrentDirectory();
+  ~DirectoryScope() { RestoreCurrentDirectory(saved_directory); }
+};
+
+// Writes the sequence to output_path, leaving no file behind when that fails.
+bool WriteSequenceFile(const Sequence& sequence, const char* input_path, const char* output_path,
+                       const ConversionSettings& settings, std::string* reason) {
   // The document's folder is the current directory while the file is written,
   // so anything named relative to it (a relative output path among them)
   // resolves beside the document whatever the caller's directory is. The
   // scope puts the caller's directory back on every path out.
-  scope.saved_directory = SaveCurrentDirectory();
-  scope.directory_saved = true;
+  const DirectoryScope directory;
   EnterDocumentFolder(input_path);
 
   std::string output_failure;
@@ -53,7 +59,7 @@ bool ConvertVsqxFile(const char* input_path, const char* output_path, const Conv
   bool written = false;
   bool abandoned = false;
   try {
-    written = WriteVsqSequence(scope.document, file, settings);
+    written = WriteVsqSequence(sequence, file, settings);
   } catch (const ConversionAbandoned& failure) {
     abandoned = true;
     SetReason(reason, failure.what());
@@ -73,6 +79,23 @@ bool ConvertVsqxFile(const char* input_path, const char* output_path, const Conv
     *reason += "; the partial output could not be removed";
   }
   return written;
+}
+
+}  // namespace
+
+bool ConvertVsqxFile(const char* input_path, const char* output_path, const ConversionSettings& settings,
+                     std::string* reason) {
+  // Read, free the source, then write: the source's DOM is gone before the
+  // file grows. A failure inside the source waits in the sequence, so a file
+  // that cannot be created is still the reason it was before the read.
+  Sequence sequence;
+  try {
+    if (!ReadSequenceFile(input_path, settings, &sequence, reason)) return false;
+  } catch (const std::bad_alloc&) {
+    SetReason(reason, "out of memory");
+    return false;
+  }
+  return WriteSequenceFile(sequence, input_path, output_path, settings, reason);
 }
 
 }  // namespace quorvane

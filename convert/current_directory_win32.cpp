@@ -5,7 +5,7 @@
 
 #include "convert/current_directory.h"
 #include "convert/path_name.h"
-#include "vsq/wide_text_win32.h"
+#include "text/wide_text_win32.h"
 
 namespace quorvane {
 namespace {

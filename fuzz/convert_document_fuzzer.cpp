@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "convert/conversion.h"
-#include "convert/document_access.h"
-#include "convert/sequence_writer.h"
+#include "vsqx/document_access.h"
+#include "vsq/sequence_writer.h"
+#include "vsqx/vsqx_reader.h"
 #include "fuzz/vsq_layout.h"
 #include "vsq/output_file.h"
 
@@ -77,16 +78,17 @@ void ConvertInMemory(const std::uint8_t* bytes, std::size_t size, const Conversi
     if (reason.empty()) Fail("a refused document without a reason");
     return;
   }
+  const Sequence sequence = ReadVsqxSequence(document, settings);
+  ReleaseSequenceDocument(document);
   OutputFile* file = CreateOutputFile(OutputPath().c_str());
   if (file == nullptr) Fail("cannot create " + OutputPath());
   bool written = false;
   try {
-    written = WriteVsqSequence(document, file, settings);
+    written = WriteVsqSequence(sequence, file, settings);
   } catch (const ConversionAbandoned& failure) {
     if (std::string(failure.what()).empty()) Fail("an abandonment without a reason");
   }
   if (!CloseOutputFile(file)) written = false;
-  ReleaseSequenceDocument(document);
   if (written) CheckOutput();
 }
 

@@ -1,7 +1,7 @@
 // The host's Open dialog with .vsqx files offered, converted and handed back as VSQ files.
 #include <string>
 
-#include "convert/com_apartment.h"
+#include "vsqx/com_apartment.h"
 #include "convert/conversion.h"
 #include "plugin/dialog_result.h"
 #include "plugin/filter_list.h"
@@ -9,7 +9,7 @@
 #include "plugin/open_dialog_rules.h"
 #include "plugin/plugin_settings.h"
 #include "plugin/temp_sequence_file.h"
-#include "vsq/wide_text_win32.h"
+#include "text/wide_text_win32.h"
 
 namespace quorvane {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "vsq/system_file.h"
-#include "vsq/wide_text_win32.h"
+#include "text/wide_text_win32.h"
 
 namespace quorvane {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "complete_song.h"
+#include "support/complete_song.h"
 #include "support/test_support.h"
 
 namespace quorvane {
@@ -59,6 +59,20 @@ void ExpectFailures(const std::vector<FailureCase>& cases, const ConversionSetti
     for (const std::string& part : c.reason_parts) {
       EXPECT_THAT(reason, HasSubstr(part));
     }
+  }
+}
+
+struct ExactFailure {
+  std::string document;
+  std::string reason;
+};
+
+void ExpectReasons(const std::vector<ExactFailure>& cases) {
+  for (const ExactFailure& c : cases) {
+    std::string vsq;
+    std::string reason;
+    EXPECT_FALSE(ConvertText(c.document, &vsq, {}, &reason)) << c.reason;
+    EXPECT_EQ(reason, c.reason);
   }
 }
 
@@ -117,49 +131,74 @@ TEST(BadInput, MissingElementsAreNamedWithTheirPlace) {
 }
 
 TEST(BadInput, EveryRequiredElementAndAttributeMissing) {
-  ExpectFailures({
-      {Renamed("<vVoiceTable>", "vVoiceTable", "voices"), {"<vVoiceTable> in <vsq3>"}},
-      {Without("<tempo><posTick>0</posTick>", "<tempo>"), {"<posTick> in <tempo>", "tempo 1"}},
-      {Without("<bpm>12000</bpm>"), {"<bpm> in <tempo>"}},
-      {Without("<posMes>0</posMes>"), {"<posMes> in <timeSig>", "timeSig 1"}},
-      {Without("<nume>4</nume>"), {"<nume> in <timeSig>"}},
-      {Without("<denomi>4</denomi>"), {"<denomi> in <timeSig>"}},
-      {Without("<vVoice><vBS>0</vBS>", "<vVoice>"), {"<vBS> in <vVoice>", "vVoice 1"}},
-      {Without("<vBS>0</vBS><vPC>0</vPC><vVoiceName>", "<vBS>0</vBS><vVoiceName>"), {"<vPC> in <vVoice>"}},
-      {Without("<vVoiceName>V0</vVoiceName>"), {"<vVoiceName> in <vVoice>"}},
-      {Without("<trackName>T</trackName>"), {"<trackName> in <vsTrack>", "vsTrack 1"}},
-      {Without("<posTick>1920</posTick>"), {"<posTick> in <musicalPart>", "musicalPart 1"}},
-      {Without("<playTime>3840</playTime>"), {"<playTime> in <musicalPart>"}},
+  ExpectReasons({
+      {Renamed("<vVoiceTable>", "vVoiceTable", "voices"), "missing element <vVoiceTable> in <vsq3>"},
+      {Without("<tempo><posTick>0</posTick>", "<tempo>"),
+       "missing element <posTick> in <tempo> of tempo 1 of <masterTrack>"},
+      {Without("<bpm>12000</bpm>"), "missing element <bpm> in <tempo> of tempo 1 of <masterTrack>"},
+      {Without("<posMes>0</posMes>"), "missing element <posMes> in <timeSig> of timeSig 1 of <masterTrack>"},
+      {Without("<nume>4</nume>"), "missing element <nume> in <timeSig> of timeSig 1 of <masterTrack>"},
+      {Without("<denomi>4</denomi>"), "missing element <denomi> in <timeSig> of timeSig 1 of <masterTrack>"},
+      {Without("<vVoice><vBS>0</vBS>", "<vVoice>"), "missing element <vBS> in <vVoice> of vVoice 1"},
+      {Without("<vBS>0</vBS><vPC>0</vPC><vVoiceName>", "<vBS>0</vBS><vVoiceName>"),
+       "missing element <vPC> in <vVoice> of vVoice 1"},
+      {Without("<vVoiceName>V0</vVoiceName>"), "missing element <vVoiceName> in <vVoice> of vVoice 1"},
+      {Without("<trackName>T</trackName>"), "missing element <trackName> in <vsTrack> of vsTrack 1"},
+      {Without("<posTick>1920</posTick>"),
+       "missing element <posTick> in <musicalPart> of musicalPart 1 of vsTrack 1"},
+      {Without("<playTime>3840</playTime>"),
+       "missing element <playTime> in <musicalPart> of musicalPart 1 of vsTrack 1"},
       {Without("<singer><posTick>1</posTick><vBS>0</vBS><vPC>0</vPC></singer>"),
-       {"<singer> in <musicalPart>"}},
-      {Without("<posTick>1</posTick>"), {"<posTick> in <singer>"}},
-      {Without("<vBS>0</vBS><vPC>0</vPC></singer>", "<vPC>0</vPC></singer>"), {"<vBS> in <singer>"}},
-      {Without("<vPC>0</vPC></singer>", "</singer>"), {"<vPC> in <singer>"}},
-      {Without("<posTick>2</posTick>"), {"<posTick> in <mCtrl>", "mCtrl 1"}},
-      {Without("<attr id=\"DYN\">64</attr>"), {"<attr> in <mCtrl>"}},
-      {Without("<attr id=\"DYN\">", "<attr>"), {"<attr> has no attribute", "mCtrl 1"}},
-      {Without("<posTick>3</posTick>"), {"<posTick> in <sCtrl>", "sCtrl 1"}},
-      {Without("<attr id=\"POR\">60</attr>"), {"<attr> in <sCtrl>"}},
-      {Without("<attr id=\"POR\">", "<attr>"), {"<attr> has no attribute", "sCtrl 1"}},
-      {Without("<posTick>4</posTick>"), {"<posTick> in <note>", "note 1"}},
-      {Without("<durTick>480</durTick>"), {"<durTick> in <note>"}},
-      {Without("<attr id=\"accent\">", "<attr>"), {"attribute id of <attr>", "note 1"}},
-      {Without("<lyric>a</lyric>"), {"<lyric> in <note>"}},
-      {Without("<phnms>a</phnms>"), {"<phnms> in <note>"}},
-      {Without("<seqAttr id=\"vibRate\">", "<seqAttr>"), {"attribute id of <seqAttr>"}},
-      {Without("<elem><posNrm>32768</posNrm>", "<elem>"), {"<posNrm> in <elem>"}},
-      {Without("<elv>64</elv>"), {"<elv> in <elem>"}},
+       "missing element <singer> in <musicalPart> of musicalPart 1 of vsTrack 1"},
+      {Without("<posTick>1</posTick>"),
+       "missing element <posTick> in <singer> of musicalPart 1 of vsTrack 1"},
+      {Without("<vBS>0</vBS><vPC>0</vPC></singer>", "<vPC>0</vPC></singer>"),
+       "missing element <vBS> in <singer> of musicalPart 1 of vsTrack 1"},
+      {Without("<vPC>0</vPC></singer>", "</singer>"),
+       "missing element <vPC> in <singer> of musicalPart 1 of vsTrack 1"},
+      {Without("<posTick>2</posTick>"),
+       "missing element <posTick> in <mCtrl> of mCtrl 1 of musicalPart 1 of vsTrack 1"},
+      {Without("<attr id=\"DYN\">64</attr>"),
+       "missing element <attr> in <mCtrl> of mCtrl 1 of musicalPart 1 of vsTrack 1"},
+      {Without("<attr id=\"DYN\">", "<attr>"),
+       "<attr> has no attribute of mCtrl 1 of musicalPart 1 of vsTrack 1"},
+      {Without("<posTick>3</posTick>"),
+       "missing element <posTick> in <sCtrl> of sCtrl 1 of musicalPart 1 of vsTrack 1"},
+      {Without("<attr id=\"POR\">60</attr>"),
+       "missing element <attr> in <sCtrl> of sCtrl 1 of musicalPart 1 of vsTrack 1"},
+      {Without("<attr id=\"POR\">", "<attr>"),
+       "<attr> has no attribute of sCtrl 1 of musicalPart 1 of vsTrack 1"},
+      {Without("<posTick>4</posTick>"),
+       "missing element <posTick> in <note> of note 1 of musicalPart 1 of vsTrack 1"},
+      {Without("<durTick>480</durTick>"),
+       "missing element <durTick> in <note> of note 1 of musicalPart 1 of vsTrack 1"},
+      {Without("<attr id=\"accent\">", "<attr>"),
+       "missing attribute id of <attr> of attr 1 of note 1 of musicalPart 1 of vsTrack 1"},
+      {Without("<lyric>a</lyric>"),
+       "missing element <lyric> in <note> of note 1 of musicalPart 1 of vsTrack 1"},
+      {Without("<phnms>a</phnms>"),
+       "missing element <phnms> in <note> of note 1 of musicalPart 1 of vsTrack 1"},
+      {Without("<seqAttr id=\"vibRate\">", "<seqAttr>"),
+       "missing attribute id of <seqAttr> of seqAttr 2 of note 1 of musicalPart 1 of vsTrack 1"},
+      {Without("<elem><posNrm>32768</posNrm>", "<elem>"),
+       "missing element <posNrm> in <elem> of elem 2 of seqAttr 1 of note 1 of musicalPart 1 of vsTrack 1"},
+      {Without("<elv>64</elv>"),
+       "missing element <elv> in <elem> of elem 1 of seqAttr 1 of note 1 of musicalPart 1 of vsTrack 1"},
   });
 }
 
 TEST(BadInput, ValuesTheFileCannotHold) {
   std::string tracks;
   for (int i = 0; i < 255; ++i) tracks += "<vsTrack><trackName>T</trackName></vsTrack>";
-  ExpectFailures({
-      {Without("<vsTrack>", tracks + "<vsTrack>"), {"256 vsTrack", "254"}},
-      {Without("<bpm>12000</bpm>", "<bpm>-6000</bpm>"), {"bpm of -6000"}},
-      {Without("<denomi>4</denomi>", "<denomi>-4</denomi>"), {"denominator of -4"}},
-      {Without("<vVoice><vBS>0</vBS><vPC>0</vPC><vVoiceName>V0</vVoiceName></vVoice>"), {"no vVoice"}},
+  ExpectReasons({
+      {Without("<vsTrack>", tracks + "<vsTrack>"),
+       "the document has 256 vsTrack elements; a VSQ file holds at most 254"},
+      {Without("<bpm>12000</bpm>", "<bpm>-6000</bpm>"),
+       "a bpm of -6000 is no tempo of tempo 1 of <masterTrack>"},
+      {Without("<denomi>4</denomi>", "<denomi>-4</denomi>"),
+       "a denominator of -4 is no time signature of timeSig 1 of <masterTrack>"},
+      {Without("<vVoice><vBS>0</vBS><vPC>0</vPC><vVoiceName>V0</vVoiceName></vVoice>"),
+       "<vVoiceTable> holds no vVoice, so the track has no initial singer of vsTrack 1"},
   });
 }
 

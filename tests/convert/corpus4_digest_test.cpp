@@ -15,7 +15,7 @@ using testing::MakeTempFolder;
 using testing::ReadFileBytes;
 using testing::Sha256Hex;
 
-// Each digest was recorded from scripts/reference_convert.py, which reads the
+// Each digest was recorded from tests/oracle/reference_convert.py, which reads the
 // vsq4 names on its own, after counting by hand in several files that the notes,
 // lyric handles, vibrato handles and points per curve equal the source's
 // (cross-synthesis and growl points left out), and after check_smf.py --strict

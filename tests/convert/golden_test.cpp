@@ -49,7 +49,7 @@ TEST(Golden, FixturesMatchTheirReviewedOutput) {
 }
 
 // Each digest was recorded only after the output had been read through by hand
-// and matched byte for byte by the independent scripts/reference_convert.py.
+// and matched byte for byte by the independent tests/oracle/reference_convert.py.
 struct CorpusDigest {
   const char* file;
   const char* plain;

@@ -1,0 +1,2 @@
+// The program of a dependency check: only its link matters.
+int main() { return 0; }

@@ -1,0 +1,62 @@
+// Lyric handles: lyric, phonemes (with the "-" carry) and one consonant value per phoneme.
+#include "vsq/lyrics.h"
+
+#include <iterator>  // std::begin, std::end
+#include <unordered_set>
+
+#include "text/text_encoding.h"
+
+namespace quorvane {
+namespace {
+
+constexpr std::size_t kCarriedPhonemeUnits = 63;
+constexpr int kConsonantValue = 64;
+
+// Listed as the host's phoneme sets give them; the repeats do no harm.
+const char* const kConsonants[] = {
+    "k",  "k'", "g",  "g'", "N",  "N'", "s", "S",   "z", "Z",   "dz",   "dZ",  "t",   "t'",
+    "ts", "tS", "d",  "d'", "n",  "J",  "h", "h\\", "C", "p\\", "p\\'", "b",   "b'",  "p",
+    "p'", "m",  "m'", "j",  "4",  "4'", "w", "N\\", "w", "j",   "b",    "d",   "g",   "bh",
+    "dh", "gh", "dZ", "v",  "D",  "z",  "Z", "m",   "n", "N",   "r",    "l",   "l0",  "p",
+    "t",  "k",  "ph", "th", "kh", "tS", "f", "T",   "s", "S",   "h",    "Sil", "Asp",
+};
+static_assert(sizeof kConsonants / sizeof kConsonants[0] == 69, "the consonant list has 69 entries");
+
+}  // namespace
+
+bool IsConsonant(const std::string& phoneme) {
+  // Asked once per phoneme of every note: a hash lookup instead of a walk over the list.
+  static const std::unordered_set<std::string> consonants(std::begin(kConsonants), std::end(kConsonants));
+  return consonants.count(phoneme) != 0;
+}
+
+void WriteLyricHandle(TrackContext& context, const Note& note, std::u16string& carried) {
+  const std::u16string lyric = TextOf(*context.sequence, note.lyric);
+  std::u16string phonemes = TextOf(*context.sequence, note.phonemes);
+  if (phonemes == u"-") {
+    phonemes = carried;
+  } else {
+    const std::size_t blank = phonemes.rfind(u' ');
+    carried = blank == std::u16string::npos ? phonemes : phonemes.substr(blank + 1);
+    if (carried.size() > kCarriedPhonemeUnits) carried.resize(kCarriedPhonemeUnits);
+  }
+  const int code_page = context.settings->code_page;
+  const std::string encoded_phonemes = EncodeLineText(phonemes, code_page);
+  StreamPrintf(context.stream, "[h#%04d]\nL0=\"%s\",\"%s\",1.000000", context.next_handle++,
+               EncodeLineText(lyric, code_page).c_str(), encoded_phonemes.c_str());
+  std::size_t i = 0;
+  while (i < encoded_phonemes.size()) {
+    if (encoded_phonemes[i] == ' ') {
+      ++i;
+      continue;
+    }
+    const std::size_t end = encoded_phonemes.find(' ', i);
+    const std::string token =
+        encoded_phonemes.substr(i, end == std::string::npos ? std::string::npos : end - i);
+    StreamPrintf(context.stream, ",%d", IsConsonant(token) ? kConsonantValue : 0);
+    i = end == std::string::npos ? encoded_phonemes.size() : end;
+  }
+  StreamPrintf(context.stream, ",0\n");
+}
+
+}  // namespace quorvane

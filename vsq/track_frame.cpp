@@ -1,0 +1,182 @@
+// One track into one track chunk: the frame that orders every section of its metatext.
+#include "vsq/track_frame.h"
+
+#include <cstring>  // std::memcpy
+#include <memory>
+
+#include "vsq/curves.h"
+#include "vsq/lyrics.h"
+#include "vsq/notes.h"
+#include "vsq/singers.h"
+#include "text/text_encoding.h"
+#include "vsq/vibrato.h"
+#include "vsq/midi_file.h"
+
+namespace quorvane {
+namespace {
+
+struct Colour {
+  int red, green, blue;
+};
+
+// The host's sixteen track colours. The host itself would move the index on
+// per track; this converter never does, so every track takes the first colour,
+// as the host's own files of one track do. The table stays whole so that the
+// colours can be told apart if that ever changes.
+const Colour kTrackColours[16] = {
+    {181, 162, 123}, {179, 181, 123}, {157, 181, 123}, {135, 181, 123}, {123, 181, 133}, {123, 181, 154},
+    {123, 181, 176}, {123, 164, 181}, {123, 142, 181}, {125, 123, 181}, {169, 123, 181}, {181, 123, 171},
+    {181, 123, 149}, {181, 123, 127}, {181, 140, 123}, {181, 126, 123},
+};
+const int kTrackColourIndex = 0;
+
+struct StreamCloser {
+  void operator()(MetatextStream* stream) const { CloseMetatextStream(stream); }
+};
+
+// The track's name in the output's code page, cut to the 31 bytes the host
+// keeps. The cut falls between characters: a lead byte left alone before the
+// line end would make the host read the line end as its trail byte.
+void SetTrackName(TrackContext& context, const std::u16string& name) {
+  constexpr std::size_t kLimit = sizeof context.track_name - 1;
+  const int code_page = context.settings->code_page;
+  std::string bytes = EncodeLineText(name, code_page);
+  if (bytes.size() > kLimit) {
+    bytes.clear();
+    std::size_t i = 0;
+    while (i < name.size()) {
+      // A surrogate pair is one character.
+      const bool pair = name[i] >= 0xD800 && name[i] <= 0xDBFF && i + 1 < name.size() &&
+                        name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF;
+      const std::size_t units = pair ? 2 : 1;
+      const std::string character = EncodeLineText(name.substr(i, units), code_page);
+      if (bytes.size() + character.size() > kLimit) break;
+      bytes += character;
+      i += units;
+    }
+  }
+  std::memcpy(context.track_name, bytes.data(), bytes.size());
+  context.track_name[bytes.size()] = '\0';
+}
+
+void WriteEventList(TrackContext& context) {
+  StreamPrintf(context.stream, "[EventList]\n");
+  SortByTick(context.events);
+  const EventList& events = context.events;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    // One line per tick: the first entry there opens it, the last closes it.
+    const bool first = i == 0 || events[i - 1].tick != events[i].tick;
+    if (first) StreamPrintf(context.stream, "%d=", events[i].tick);
+    const char* separator = first ? "" : ",";
+    if (events[i].event == kEndOfSequence) {
+      StreamPrintf(context.stream, "%sEOS", separator);
+    } else {
+      StreamPrintf(context.stream, "%sID#%04d", separator, events[i].event);
+    }
+    if (i + 1 == events.size() || events[i + 1].tick != events[i].tick) StreamPrintf(context.stream, "\n");
+  }
+}
+
+// The first pass writes the events: each part's singer event, then its notes'
+// Anote events, and collects the controller points, kind by kind, then the
+// notes' openings; it numbers the handles the events point to.
+void WriteEvents(TrackContext& context) {
+  const Track& track = *context.track;
+  for (const Part& part : track.parts) {
+    context.part_start_tick = part.tick;
+    const std::int32_t part_end = WrapAdd(part.tick, part.play_time);
+    if (part_end > context.end_tick) context.end_tick = part_end;
+    WritePartSingerEvent(context, part);
+    for (std::uint32_t i = 0; i < part.points_count; ++i) {
+      const ControlPoint& point = track.points[part.points_begin + i];
+      AddCurvePoint(context, point.curve, WrapAdd(part.tick, point.tick), point.value);
+    }
+    for (std::uint32_t i = 0; i < part.notes_count; ++i)
+      WriteNoteEvent(context, track.notes[part.notes_begin + i]);
+  }
+}
+
+// The second pass writes the handles in the order the first numbered them:
+// the initial singer's, then per part its singer's and per note its lyric's
+// and, where the note has one, its vibrato's. The reader's deferred faults
+// are raised where their handle would be written.
+void WriteHandles(TrackContext& context) {
+  const Track& track = *context.track;
+  WriteInitialSingerHandle(context);
+  context.next_handle = 1;
+  for (std::size_t p = 0; p < track.parts.size(); ++p) {
+    const Part& part = track.parts[p];
+    context.place.part = p + 1;
+    context.place.note = 0;
+    WritePartSingerHandle(context, part);
+    std::u16string carried;
+    for (std::uint32_t n = 0; n < part.notes_count; ++n) {
+      const Note& note = track.notes[part.notes_begin + n];
+      context.place.note = n + 1;
+      RaiseFault(*context.sequence, note.text_fault);
+      WriteLyricHandle(context, note, carried);
+      if (HasVibrato(context, note)) WriteVibratoHandle(context, note);
+    }
+  }
+  context.place.part = 0;
+  context.place.note = 0;
+}
+
+}  // namespace
+
+void AbandonAt(const TrackContext& context, const std::string& reason) {
+  const SourceWords& words = *context.sequence->words;
+  std::string placed = reason;
+  const auto add = [&](const char* word, std::size_t position) {
+    if (position != 0) placed += std::string(" of ") + word + " " + std::to_string(position);
+  };
+  add(words.note, context.place.note);
+  add(words.part, context.place.part);
+  add(words.track, context.place.track);
+  AbandonConversion(placed);
+}
+
+void RaiseFault(const Sequence& sequence, FaultId fault) {
+  if (fault != kNoFault) AbandonConversion(sequence.faults[fault - 1]);
+}
+
+bool ConvertTrack(std::size_t index, OutputFile* file, const TrackSource& source) {
+  const Sequence& sequence = *source.sequence;
+  TrackContext context;
+  context.sequence = source.sequence;
+  context.track = &sequence.tracks[index];
+  context.voices = source.voices;
+  context.settings = source.settings;
+  context.place.track = index + 1;
+  std::unique_ptr<MetatextStream, StreamCloser> stream(CreateMetatextStream());
+  if (!stream) AbandonAt(context, "out of memory for the track's text");
+  context.stream = stream.get();
+  // The reader stopped inside this track: nothing of it reaches the file.
+  if (sequence.stop.stage == Stage::kTrack && sequence.stop.track == index) {
+    AbandonConversion(sequence.stop.reason);
+  }
+
+  SetTrackName(context, TextOf(sequence, context.track->name));
+
+  const Colour& colour = kTrackColours[kTrackColourIndex % 16];
+  StreamPrintf(context.stream,
+               "[Common]\nVersion=DSB301\nName=%s\nColor=%d,%d,%d\nDynamicsMode=1\nPlayMode=1\n",
+               context.track_name, colour.red, colour.green, colour.blue);
+  StreamPrintf(context.stream, "[Master]\nPreMeasure=%d\n", sequence.pre_measure);
+
+  WriteInitialSingerEvent(context);
+  context.events.push_back({0, 0});
+  context.end_tick = 0;
+  context.next_event = 1;
+  context.next_handle = 1;
+
+  WriteEvents(context);
+  context.events.push_back({context.end_tick, kEndOfSequence});
+  WriteEventList(context);
+  WriteHandles(context);
+  WriteCurves(context);
+
+  return WriteTrackChunk(context.stream, context.track_name, file);
+}
+
+}  // namespace quorvane

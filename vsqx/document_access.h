@@ -1,0 +1,182 @@
+// Reading the sequence document: child elements by written name, text, attributes and numbers.
+#pragma once
+
+#include <cstddef>  // std::size_t
+#include <cstdint>  // std::int32_t
+#include <string>
+#include <vector>
+
+#include "sequence/conversion_abandoned.h"
+
+namespace quorvane {
+
+// One node of the document. Owns its reference; the backend releases it.
+class Node {
+ public:
+  Node() noexcept = default;
+  explicit Node(void* handle) noexcept : handle_(handle) {}
+  Node(Node&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+  Node& operator=(Node&& other) noexcept;
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+  ~Node();
+
+  explicit operator bool() const noexcept { return handle_ != nullptr; }
+  void* handle() const noexcept { return handle_; }
+
+ private:
+  void* handle_ = nullptr;
+};
+
+// Opaque: the backend's loaded DOM.
+struct SequenceDocument;
+
+// Loads a document from a file or from bytes in memory. Null on failure, with
+// *reason saying why (not found, not well-formed, carries a DOCTYPE, ...).
+SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason);
+SequenceDocument* LoadSequenceDocumentFromMemory(const void* bytes, std::size_t size, std::string* reason);
+void ReleaseSequenceDocument(SequenceDocument* document);
+
+// The document node, the context for looking up the root element.
+Node DocumentNode(SequenceDocument* document);
+
+// The first child element whose written name is name; a null Node when absent.
+Node SelectSingleNode(const Node& node, const char* name);
+
+// The first child element of each of the names, found in one walk over the
+// children: found[i] is the first child named names[i], or null. Where a
+// reader needs several children of one element, this spares a walk per name.
+void SelectFirstChildren(const Node& node, const char* const* names, std::size_t count, Node* found);
+
+// All child elements of each of the names, in document order, found in one
+// walk over the children: lists[i] receives the children named names[i].
+void SelectChildLists(const Node& node, const char* const* names, std::size_t count,
+                      std::vector<Node>* lists);
+
+// Calls visit(node) for each node of a list that SelectChildLists made; a
+// failure inside names the node by name and position, as ForEachChild does.
+template <typename Visit>
+void ForEachListed(std::vector<Node>& nodes, const char* name, Visit visit);
+
+// Calls visit(child) for each child element of that name, in document order.
+// A failure inside names the child by name and position, counted from 1
+// ("... of musicalPart 2").
+template <typename Visit>
+void ForEachChild(const Node& node, const char* name, Visit visit);
+
+// The node's written name, for messages; empty for the document node.
+std::string NodeName(const Node& node);
+
+// The text of the node and its descendants: plain text runs trimmed, CDATA whole.
+std::u16string Text(const Node& node);
+
+// Text(node) read as a decimal integer by the number rule, without building
+// the text where the backend can read the number straight from its own.
+std::int32_t ReadInteger(const Node& node);
+
+// The value of the named attribute; abandons the conversion when it is absent.
+std::u16string GetAttribute(const Node& element, const char* name);
+
+// Which of the ASCII values the named attribute holds: its index, or -1 when
+// it holds none of them; abandons the conversion when it is absent. Spares
+// building the value where only its identity matters.
+int MatchAttribute(const Node& element, const char* name, const char* const* values, std::size_t count);
+
+template <std::size_t Count>
+int MatchAttribute(const Node& element, const char* name, const char* const (&values)[Count]) {
+  return MatchAttribute(element, name, values, Count);
+}
+
+// The value of the element's first attribute; abandons when it has none.
+std::u16string FirstAttributeText(const Node& element);
+
+// The child that SelectFirstChildren or SelectSingleNode found under parent,
+// which must exist: abandons naming both elements when it is null.
+const Node& Required(const Node& child, const Node& parent, const char* name);
+
+// The first child element of each of the names, found by SelectFirstChildren
+// in one walk; a child the reader needs is asked for by its index, and a
+// missing one is named with its parent, as RequireChild names it.
+template <std::size_t Count>
+class FirstChildren {
+ public:
+  FirstChildren(const Node& parent, const char* const (&names)[Count]) : parent_(parent), names_(names) {
+    SelectFirstChildren(parent, names, Count, found_);
+  }
+
+  // The child, which may be null.
+  const Node& Optional(std::size_t i) const { return found_[i]; }
+
+  // The child, which must exist.
+  const Node& Require(std::size_t i) const { return Required(found_[i], parent_, names_[i]); }
+
+  // Require, then ReadInteger.
+  std::int32_t Integer(std::size_t i) const { return ReadInteger(Require(i)); }
+
+  // Hands the child over (it may be null), for a reader that keeps it.
+  Node Take(std::size_t i) { return std::move(found_[i]); }
+
+ private:
+  const Node& parent_;
+  const char* const (&names_)[Count];
+  Node found_[Count];
+};
+
+// SelectSingleNode, where the child must exist.
+Node RequireChild(const Node& node, const char* name);
+
+// RequireChild, then its text.
+std::u16string ReadChildText(const Node& element, const char* name);
+
+// RequireChild, then ReadInteger.
+std::int32_t ReadChildInteger(const Node& element, const char* name);
+
+// The number rule: leading white space, optional sign, decimal digits up to
+// the first non-digit, none gives 0, clamped to the signed 32-bit range.
+std::int32_t ParseInteger(const std::u16string& text);
+std::int32_t ParseInteger(const char16_t* units, std::size_t count);
+
+// The same rule on NUL-terminated UTF-8, for backends that hold text so: no
+// byte of a multi-byte character is a digit, sign or blank.
+std::int32_t ParseInteger(const char* utf8);
+
+// The backend's walk behind ForEachChild; readers use ForEachChild.
+using ChildVisitor = void (*)(void* state, const Node& child);
+void VisitChildElements(const Node& node, const char* name, ChildVisitor visit, void* state);
+
+// Adds "name position" to a failure that passes through.
+[[noreturn]] void RethrowWithPosition(ConversionAbandoned& failure, const char* name, std::size_t position);
+
+template <typename Visit>
+void ForEachListed(std::vector<Node>& nodes, const char* name, Visit visit) {
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    try {
+      visit(nodes[i]);
+    } catch (ConversionAbandoned& failure) {
+      RethrowWithPosition(failure, name, i + 1);
+    }
+  }
+}
+
+template <typename Visit>
+void ForEachChild(const Node& node, const char* name, Visit visit) {
+  struct State {
+    Visit* visit;
+    const char* name;
+    std::size_t position;
+  } state{&visit, name, 0};
+  VisitChildElements(
+      node, name,
+      [](void* opaque, const Node& child) {
+        State& walk = *static_cast<State*>(opaque);
+        ++walk.position;
+        try {
+          (*walk.visit)(child);
+        } catch (ConversionAbandoned& failure) {
+          RethrowWithPosition(failure, walk.name, walk.position);
+        }
+      },
+      &state);
+}
+
+}  // namespace quorvane

@@ -1,0 +1,496 @@
+// Document access on Windows, over the MSXML DOM: bare-name XSL Pattern queries, text as MSXML gives it.
+#include <msxml2.h>   // the DOM interfaces
+#include <objbase.h>  // CoCreateInstance
+#include <oleauto.h>  // strings, variants and byte arrays of automation
+#include <windows.h>
+
+#include <algorithm>  // std::min
+#include <cstdio>     // std::snprintf
+#include <cstring>    // std::strlen, std::memcpy
+#include <limits>
+
+#include "text/ascii_text.h"
+#include "vsqx/document_access.h"
+#include "text/text_encoding.h"
+#include "text/wide_text_win32.h"
+
+namespace quorvane {
+
+struct SequenceDocument {
+  IXMLDOMDocument2* dom;
+};
+
+namespace {
+
+// The version-independent DOM document and its second interface; mingw's
+// import library carries neither GUID.
+const CLSID kDomDocumentClass = {
+    0xF6D90F11, 0x9C73, 0x11D3, {0xB3, 0x2E, 0x00, 0xC0, 0x4F, 0x99, 0x0B, 0xB4}};
+const IID kDomDocument2Interface = {
+    0x2933BF95, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
+
+// One owned COM reference.
+template <class Interface>
+class ComRef {
+ public:
+  ComRef() = default;
+  ComRef(const ComRef&) = delete;
+  ComRef& operator=(const ComRef&) = delete;
+  ~ComRef() {
+    if (pointer_ != nullptr) pointer_->Release();
+  }
+  Interface** Out() { return &pointer_; }
+  Interface* get() const { return pointer_; }
+  Interface* operator->() const { return pointer_; }
+  explicit operator bool() const { return pointer_ != nullptr; }
+  Interface* Detach() {
+    Interface* pointer = pointer_;
+    pointer_ = nullptr;
+    return pointer;
+  }
+
+ private:
+  Interface* pointer_ = nullptr;
+};
+
+class Bstr {
+ public:
+  Bstr() = default;
+  explicit Bstr(BSTR value) : value_(value) {}
+  Bstr(Bstr&& other) noexcept : value_(other.value_) { other.value_ = nullptr; }
+  Bstr(const Bstr&) = delete;
+  Bstr& operator=(const Bstr&) = delete;
+  ~Bstr() { SysFreeString(value_); }
+  BSTR* Out() { return &value_; }
+  BSTR get() const { return value_; }
+  std::u16string Text() const {
+    return std::u16string(reinterpret_cast<const char16_t*>(value_), SysStringLen(value_));
+  }
+
+ private:
+  BSTR value_ = nullptr;
+};
+
+class Variant {
+ public:
+  Variant() { VariantInit(&value_); }
+  Variant(Variant&& other) noexcept : value_(other.value_) { VariantInit(&other.value_); }
+  Variant(const Variant&) = delete;
+  Variant& operator=(const Variant&) = delete;
+  ~Variant() { VariantClear(&value_); }
+  VARIANT* get() { return &value_; }
+
+ private:
+  VARIANT value_;
+};
+
+IXMLDOMNode* Dom(const Node& node) { return static_cast<IXMLDOMNode*>(node.handle()); }
+
+std::string HexStatus(HRESULT status) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(status));
+  return text;
+}
+
+[[noreturn]] void DomCallFailed(const char* call, const char* name, HRESULT status) {
+  AbandonConversion(std::string("the DOM call ") + call +
+                    (name != nullptr ? std::string("(") + name + ")" : "") + " failed with " +
+                    HexStatus(status));
+}
+
+// The names asked for are ASCII constants of the conversion.
+Bstr MakeBstr(const char* ascii) {
+  const std::size_t length = std::strlen(ascii);
+  BSTR value = SysAllocStringLen(nullptr, static_cast<UINT>(length));
+  if (value == nullptr) AbandonConversion("out of memory for a string");
+  for (std::size_t i = 0; i < length; ++i) value[i] = static_cast<unsigned char>(ascii[i]);
+  return Bstr(value);
+}
+
+std::u16string TextOf(IXMLDOMNode* node) {
+  Bstr text;
+  const HRESULT status = node->get_text(text.Out());
+  if (FAILED(status)) DomCallFailed("text", nullptr, status);
+  return text.Text();
+}
+
+std::string TrimEnd(std::string text) {
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+// What the parser says about a failed load, with where it stopped.
+std::string LoadFailure(IXMLDOMDocument2* dom) {
+  ComRef<IXMLDOMParseError> error;
+  Bstr reason;
+  LONG line = 0;
+  LONG column = 0;
+  if (SUCCEEDED(dom->get_parseError(error.Out())) && error) {
+    error->get_reason(reason.Out());
+    error->get_line(&line);
+    error->get_linepos(&column);
+  }
+  std::string why = "not a well-formed XML document";
+  const std::string said = TrimEnd(EncodeText(reason.Text(), kSystemCodePage));
+  if (!said.empty()) why += ": " + said;
+  if (line > 0) why += " at line " + std::to_string(line) + ", column " + std::to_string(column);
+  return why;
+}
+
+// A byte SAFEARRAY of size bytes, its data locked at *data; null when there is no memory.
+SAFEARRAY* NewByteArray(std::size_t size, void** data) {
+  SAFEARRAY* array = size <= std::numeric_limits<ULONG>::max()
+                         ? SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(size))
+                         : nullptr;
+  if (array != nullptr && FAILED(SafeArrayAccessData(array, data))) {
+    SafeArrayDestroy(array);
+    return nullptr;
+  }
+  return array;
+}
+
+// Reads the whole file at handle into a new byte SAFEARRAY; null, with *why, when it cannot.
+SAFEARRAY* ReadWholeFile(HANDLE handle, std::string* why) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(handle, &size)) {
+    *why = SystemMessage(GetLastError());
+    return nullptr;
+  }
+  if (static_cast<unsigned long long>(size.QuadPart) > std::numeric_limits<ULONG>::max() ||
+      static_cast<unsigned long long>(size.QuadPart) > std::numeric_limits<std::size_t>::max()) {
+    *why = "the file is too large";
+    return nullptr;
+  }
+  const std::size_t total = static_cast<std::size_t>(size.QuadPart);
+  void* data = nullptr;
+  SAFEARRAY* array = NewByteArray(total, &data);
+  if (array == nullptr) {
+    *why = "out of memory for the document";
+    return nullptr;
+  }
+  std::size_t done = 0;
+  while (done < total) {
+    DWORD got = 0;
+    const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(total - done, 1u << 24));
+    if (!ReadFile(handle, static_cast<unsigned char*>(data) + done, ask, &got, nullptr)) {
+      *why = SystemMessage(GetLastError());
+      break;
+    }
+    if (got == 0) {
+      *why = "the file ended early";
+      break;
+    }
+    done += got;
+  }
+  SafeArrayUnaccessData(array);
+  if (done < total) {
+    SafeArrayDestroy(array);
+    return nullptr;
+  }
+  return array;
+}
+
+// Creates the DOM, loads source (a byte SAFEARRAY) into it and refuses a DOCTYPE.
+SequenceDocument* Load(VARIANT* source, std::string* reason) {
+  std::string why;
+  ComRef<IXMLDOMDocument2> dom;
+  HRESULT status = CoCreateInstance(kDomDocumentClass, nullptr, CLSCTX_ALL, kDomDocument2Interface,
+                                    reinterpret_cast<void**>(dom.Out()));
+  if (FAILED(status) || !dom) {
+    why = "cannot create the MSXML DOM document (" + HexStatus(status) + ")";
+  } else {
+    dom->put_async(VARIANT_FALSE);
+    // A document may not pull in anything from outside itself: no external
+    // entities, and no DTD at all, as natively.
+    dom->put_resolveExternals(VARIANT_FALSE);
+    const Bstr property(SysAllocString(L"ProhibitDTD"));
+    Variant prohibit;
+    V_VT(prohibit.get()) = VT_BOOL;
+    V_BOOL(prohibit.get()) = VARIANT_TRUE;
+    if (property.get() != nullptr) dom->setProperty(property.get(), *prohibit.get());
+
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    status = dom->load(*source, &loaded);
+    // Some parsers (Wine's among them) ignore ProhibitDTD: a DOCTYPE that got through is refused here.
+    ComRef<IXMLDOMDocumentType> doctype;
+    if (FAILED(status) || loaded != VARIANT_TRUE) {
+      why = LoadFailure(dom.get());
+    } else if (SUCCEEDED(dom->get_doctype(doctype.Out())) && doctype) {
+      why = "the document carries a DOCTYPE, which is refused";
+    } else {
+      return new SequenceDocument{dom.Detach()};
+    }
+  }
+  if (reason != nullptr) *reason = why;
+  return nullptr;
+}
+
+}  // namespace
+
+Node::~Node() {
+  if (handle_ != nullptr) Dom(*this)->Release();
+}
+
+// The bytes, then load from memory: MSXML's load of a path takes it as a URL
+// ("%20" would name another file), and reading the bytes is faster too.
+SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason) {
+  std::string why;
+  std::wstring wide;
+  SAFEARRAY* array = nullptr;
+  if (!Utf8ToWide(path, &wide) || wide.empty()) {
+    why = "the path is not valid UTF-8";
+  } else {
+    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      why = SystemMessage(GetLastError());
+    } else {
+      array = ReadWholeFile(handle, &why);
+      CloseHandle(handle);
+    }
+  }
+  if (array == nullptr) {
+    if (reason != nullptr) *reason = "cannot read the document: " + why;
+    return nullptr;
+  }
+  Variant source;
+  V_VT(source.get()) = VT_ARRAY | VT_UI1;
+  V_ARRAY(source.get()) = array;
+  return Load(source.get(), reason);
+}
+
+SequenceDocument* LoadSequenceDocumentFromMemory(const void* bytes, std::size_t size, std::string* reason) {
+  void* data = nullptr;
+  SAFEARRAY* array = NewByteArray(size, &data);
+  if (array == nullptr) {
+    if (reason != nullptr) *reason = "out of memory for the document";
+    return nullptr;
+  }
+  if (size > 0) std::memcpy(data, bytes, size);
+  SafeArrayUnaccessData(array);
+  Variant source;
+  V_VT(source.get()) = VT_ARRAY | VT_UI1;
+  V_ARRAY(source.get()) = array;
+  return Load(source.get(), reason);
+}
+
+void ReleaseSequenceDocument(SequenceDocument* document) {
+  if (document == nullptr) return;
+  document->dom->Release();
+  delete document;
+}
+
+namespace {
+
+// Calls each(child) for every child node in document order until it answers
+// false. A walk costs a fraction of a microsecond per child where a query
+// through selectSingleNode or selectNodes compiles and runs an XSL Pattern.
+template <typename Each>
+void WalkChildren(const Node& parent, Each each) {
+  IXMLDOMNode* child = nullptr;
+  HRESULT status = Dom(parent)->get_firstChild(&child);
+  if (FAILED(status)) DomCallFailed("firstChild", nullptr, status);
+  while (child != nullptr) {
+    Node held(child);
+    if (!each(held)) return;
+    // each may have taken the reference over; child stays valid while either holds it.
+    IXMLDOMNode* next = nullptr;
+    status = child->get_nextSibling(&next);
+    if (FAILED(status)) DomCallFailed("nextSibling", nullptr, status);
+    child = next;
+  }
+}
+
+// The written name of an element child, or a null Bstr for any other node. A
+// bare-name pattern matches exactly the elements whose nodeName is the name:
+// not a processing instruction of that name, and not a prefixed element.
+Bstr ElementName(const Node& node) {
+  DOMNodeType type = NODE_INVALID;
+  HRESULT status = Dom(node)->get_nodeType(&type);
+  if (FAILED(status)) DomCallFailed("nodeType", nullptr, status);
+  Bstr name;
+  if (type != NODE_ELEMENT) return name;
+  status = Dom(node)->get_nodeName(name.Out());
+  if (FAILED(status)) DomCallFailed("nodeName", nullptr, status);
+  return name;
+}
+
+bool Named(const Bstr& written, const char* name) {
+  return written.get() != nullptr && SameAscii(written.get(), SysStringLen(written.get()), name);
+}
+
+// The value of the node's one child when that alone is its text: a single
+// CDATA section (kept whole), or a single text node without a blank at its
+// ends (nothing to trim). Null when text must be asked of the DOM.
+Bstr SoleTextValue(const Node& node, bool for_number) {
+  IXMLDOMNode* first = nullptr;
+  HRESULT status = Dom(node)->get_firstChild(&first);
+  if (FAILED(status)) DomCallFailed("firstChild", nullptr, status);
+  Bstr value;
+  if (first == nullptr) return value;
+  const Node held(first);
+  IXMLDOMNode* second = nullptr;
+  status = first->get_nextSibling(&second);
+  if (FAILED(status)) DomCallFailed("nextSibling", nullptr, status);
+  if (second != nullptr) {
+    second->Release();
+    return value;
+  }
+  DOMNodeType type = NODE_INVALID;
+  status = first->get_nodeType(&type);
+  if (FAILED(status)) DomCallFailed("nodeType", nullptr, status);
+  if (type != NODE_TEXT && type != NODE_CDATA_SECTION) return value;
+  Variant text;
+  status = first->get_nodeValue(text.get());
+  if (FAILED(status) || V_VT(text.get()) != VT_BSTR) return value;
+  const BSTR units = V_BSTR(text.get());
+  const UINT length = SysStringLen(units);
+  const auto blank = [](OLECHAR c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; };
+  // The number rule skips leading blanks and stops at the first non-digit,
+  // so trimming cannot change a number.
+  if (type == NODE_TEXT && !for_number && length > 0 && (blank(units[0]) || blank(units[length - 1]))) {
+    return value;
+  }
+  *value.Out() = units;
+  V_VT(text.get()) = VT_EMPTY;  // the Bstr owns the string now
+  return value;
+}
+
+}  // namespace
+
+Node DocumentNode(SequenceDocument* document) {
+  document->dom->AddRef();
+  return Node(static_cast<IXMLDOMNode*>(document->dom));
+}
+
+Node SelectSingleNode(const Node& node, const char* name) {
+  Node found;
+  if (!node) return found;
+  WalkChildren(node, [&](Node& child) {
+    if (!Named(ElementName(child), name)) return true;
+    found = std::move(child);
+    return false;
+  });
+  return found;
+}
+
+void SelectFirstChildren(const Node& node, const char* const* names, std::size_t count, Node* found) {
+  if (!node) return;
+  std::size_t missing = count;
+  WalkChildren(node, [&](Node& child) {
+    const Bstr written = ElementName(child);
+    if (written.get() == nullptr) return true;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!found[i] && Named(written, names[i])) {
+        found[i] = std::move(child);
+        --missing;
+        break;  // one node fills one name: the names asked for differ
+      }
+    }
+    return missing != 0;
+  });
+}
+
+void SelectChildLists(const Node& node, const char* const* names, std::size_t count,
+                      std::vector<Node>* lists) {
+  if (!node) return;
+  WalkChildren(node, [&](Node& child) {
+    const Bstr written = ElementName(child);
+    if (written.get() == nullptr) return true;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (Named(written, names[i])) {
+        lists[i].push_back(std::move(child));
+        break;  // the names asked for differ
+      }
+    }
+    return true;
+  });
+}
+
+void VisitChildElements(const Node& node, const char* name, ChildVisitor visit, void* state) {
+  if (!node) return;
+  WalkChildren(node, [&](Node& child) {
+    if (Named(ElementName(child), name)) visit(state, child);
+    return true;
+  });
+}
+
+std::string NodeName(const Node& node) {
+  if (!node) return std::string();
+  // The document node has no written name; MSXML calls it "#document".
+  DOMNodeType type = NODE_INVALID;
+  if (SUCCEEDED(Dom(node)->get_nodeType(&type)) && type == NODE_DOCUMENT) return std::string();
+  Bstr name;
+  if (FAILED(Dom(node)->get_nodeName(name.Out()))) return "?";
+  return EncodeText(name.Text(), kSystemCodePage);
+}
+
+std::u16string Text(const Node& node) {
+  if (!node) return std::u16string();
+  const Bstr sole = SoleTextValue(node, false);
+  if (sole.get() != nullptr) return sole.Text();
+  return TextOf(Dom(node));
+}
+
+std::int32_t ReadInteger(const Node& node) {
+  if (!node) return 0;
+  const Bstr sole = SoleTextValue(node, true);
+  if (sole.get() != nullptr) {
+    return ParseInteger(reinterpret_cast<const char16_t*>(sole.get()), SysStringLen(sole.get()));
+  }
+  return ParseInteger(TextOf(Dom(node)));
+}
+
+namespace {
+
+// The attribute's value as MSXML hands it out; abandons when it is absent.
+Variant AttributeValue(const Node& element, const char* name) {
+  ComRef<IXMLDOMElement> as_element;
+  if (!element ||
+      FAILED(Dom(element)->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(as_element.Out()))) ||
+      !as_element) {
+    AbandonConversion("missing attribute " + std::string(name) + " of <" + NodeName(element) + ">");
+  }
+  const Bstr attribute = MakeBstr(name);
+  Variant value;
+  const HRESULT status = as_element->getAttribute(attribute.get(), value.get());
+  if (FAILED(status)) DomCallFailed("getAttribute", name, status);
+  // An absent attribute comes back as null, which cannot become a string; a
+  // present one is a string already, and anything else is changed to one.
+  if (status == S_FALSE || V_VT(value.get()) == VT_NULL ||
+      (V_VT(value.get()) != VT_BSTR && FAILED(VariantChangeType(value.get(), value.get(), 0, VT_BSTR)))) {
+    AbandonConversion("missing attribute " + std::string(name) + " of <" + NodeName(element) + ">");
+  }
+  return value;
+}
+
+}  // namespace
+
+std::u16string GetAttribute(const Node& element, const char* name) {
+  Variant value = AttributeValue(element, name);
+  const BSTR text = V_BSTR(value.get());
+  return std::u16string(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
+}
+
+int MatchAttribute(const Node& element, const char* name, const char* const* values, std::size_t count) {
+  Variant value = AttributeValue(element, name);
+  const BSTR text = V_BSTR(value.get());
+  return MatchAscii(text, SysStringLen(text), values, count);
+}
+
+std::u16string FirstAttributeText(const Node& element) {
+  ComRef<IXMLDOMNamedNodeMap> attributes;
+  ComRef<IXMLDOMNode> first;
+  if (element) {
+    HRESULT status = Dom(element)->get_attributes(attributes.Out());
+    if (FAILED(status)) DomCallFailed("attributes", nullptr, status);
+    if (attributes) {
+      status = attributes->get_item(0, first.Out());
+      if (FAILED(status)) DomCallFailed("item", nullptr, status);
+    }
+  }
+  if (!first) AbandonConversion("<" + NodeName(element) + "> has no attribute");
+  return TextOf(first.get());
+}
+
+}  // namespace quorvane
