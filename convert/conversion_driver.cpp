@@ -3,6 +3,9 @@
 
 #include "convert/conversion.h"
 #include "convert/current_directory.h"
+#include "convert/source_file.h"
+#include "vpr/vpr_reader.h"
+#include "vpr/zip_entry.h"
 #include "vsqx/document_access.h"
 #include "vsq/sequence_writer.h"
 #include "vsqx/vsqx_reader.h"
@@ -15,15 +18,34 @@ void SetReason(std::string* reason, const std::string& text) {
   if (reason != nullptr) *reason = text;
 }
 
-// Reads the source at path whole into *sequence and frees whatever held it.
-// False only when the source could not be opened at all; a failure inside it
-// is the sequence's stop, raised when the writer gets there.
+// Reads the source at path whole into *sequence and frees whatever held it:
+// a file that starts with a ZIP local header is a .vpr project, anything else
+// an XML document. False only when the source could not be loaded at all (not
+// readable, not well-formed XML, a broken archive); a failure inside it is
+// the sequence's stop, raised when the writer gets there.
 bool ReadSequenceFile(const char* path, const ConversionSettings& settings, Sequence* sequence,
                       std::string* reason) {
-  std::string load_failure;
-  SequenceDocument* document = LoadSequenceDocument(path, &load_failure);
+  std::string failure;
+  bool is_archive = false;
+  std::string project;
+  {
+    std::string archive;
+    if (!ReadArchiveSource(path, &is_archive, &archive, &failure)) {
+      SetReason(reason, failure);
+      return false;
+    }
+    if (is_archive && !ReadProjectEntry(archive.data(), archive.size(), &project, &failure)) {
+      SetReason(reason, failure);
+      return false;
+    }
+  }  // the archive is gone before the JSON is read
+  if (is_archive) {
+    *sequence = ReadVprProject(project);
+    return true;
+  }
+  SequenceDocument* document = LoadSequenceDocument(path, &failure);
   if (document == nullptr) {
-    SetReason(reason, load_failure);
+    SetReason(reason, failure);
     return false;
   }
   struct Releaser {

@@ -361,6 +361,8 @@ class ProjectBuilder final : public JsonEvents {
   const std::string& reason() const { return reason_; }
   // A failure of the twin's master track, met after the whole project was read.
   const std::string& master_reason() const { return master_reason_; }
+  // Whether a converted track would need a singer that no part names.
+  bool lacks_singer() const { return !sequence_.tracks.empty() && sequence_.voices.empty(); }
 
   bool Null() override { return OnValue(Value{Value::kNull}); }
   bool Boolean(bool value) override {
@@ -1098,11 +1100,9 @@ Sequence Broken(std::string reason) {
 
 }  // namespace
 
-Sequence ReadVprSequence(const void* bytes, std::size_t size) {
+Sequence ReadVprProject(const std::string& json) {
   try {
-    std::string json;
     std::string reason;
-    if (!ReadProjectEntry(bytes, size, &json, &reason)) return Broken(reason);
     Sequence sequence;
     sequence.pre_measure = kPreMeasures;
     sequence.resolution = 480;
@@ -1110,7 +1110,14 @@ Sequence ReadVprSequence(const void* bytes, std::size_t size) {
     ProjectBuilder builder(&sequence);
     switch (ReadJson(json, &builder, &reason)) {
       case JsonRead::kRead:
-        if (!builder.master_reason().empty()) sequence.stop = {Stage::kHeader, 0, builder.master_reason()};
+        if (!builder.master_reason().empty()) {
+          sequence.stop = {Stage::kHeader, 0, builder.master_reason()};
+        } else if (builder.lacks_singer()) {
+          // The twin's conversion would fail in its first track for an empty
+          // voice table; the reason speaks of the project, and nothing before
+          // that point can fail.
+          sequence.stop = {Stage::kTrack, 0, kProjectWords.no_voice};
+        }
         return sequence;
       case JsonRead::kNotJson:
         return Broken("sequence.json is not readable JSON: " + reason);
@@ -1118,6 +1125,17 @@ Sequence ReadVprSequence(const void* bytes, std::size_t size) {
         break;
     }
     return Broken(builder.reason());
+  } catch (const std::bad_alloc&) {
+    return Broken("out of memory");
+  }
+}
+
+Sequence ReadVprSequence(const void* bytes, std::size_t size) {
+  try {
+    std::string json;
+    std::string reason;
+    if (!ReadProjectEntry(bytes, size, &json, &reason)) return Broken(reason);
+    return ReadVprProject(json);
   } catch (const std::bad_alloc&) {
     return Broken("out of memory");
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>  // std::size_t
+#include <string>
 
 #include "sequence/sequence.h"
 
@@ -12,5 +13,9 @@ namespace quorvane {
 // own conversion (a tempo the VSQ cannot hold, no voice to sing) are left to
 // the writer, which raises them with the model's words.
 Sequence ReadVprSequence(const void* bytes, std::size_t size);
+
+// The same read from the archive's project entry (ReadProjectEntry gives it),
+// so that a caller can free the archive before the JSON is read.
+Sequence ReadVprProject(const std::string& json);
 
 }  // namespace quorvane
