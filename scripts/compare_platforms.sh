@@ -1,6 +1,7 @@
 #!/bin/sh
-# Converts every fixture and every corpus document (VOCALOID3 and VOCALOID4)
-# with the native vsqx2vsq and with vsqx2vsq.exe under Wine, with the settings
+# Converts every fixture and every corpus document (VOCALOID3 and VOCALOID4
+# documents, VOCALOID5/6 projects) with the native vsqx2vsq and with
+# vsqx2vsq.exe under Wine, with the settings
 # off and on, and fails listing each document on which the two disagree: one
 # converts and the other fails, both convert to different bytes, or both fail
 # for different reasons. Where both refuse a document as not well-formed XML
@@ -25,7 +26,7 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/quorvane-platforms.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
 # The inputs, copied so that each side writes its .vsq beside its own copy.
-folders="fixtures bad corpus corpus4"
+folders="fixtures bad corpus corpus4 vpr"
 for folder in $folders; do mkdir -p "$work/inputs/$folder"; done
 copy() {  # copy FOLDER FILES...
   folder="$1"
@@ -38,11 +39,12 @@ copy bad "$repo"/tests/fixtures/bad/*.vsqx
 if [ -n "$shared" ]; then
   copy corpus "$shared"/corpus/real/vsqx/*.vsqx
   copy corpus4 "$shared"/corpus/real/vsqx4/*.vsqx
+  copy vpr "$shared"/corpus/real/vpr/*.vpr
   chmod -R u+w "$work/inputs"
 else
   echo "$0: no ../shared beside the repository; comparing the fixtures only" >&2
 fi
-documents="$(cd "$work/inputs" && for folder in $folders; do ls "$folder"/*.vsqx 2>/dev/null || true; done)"
+documents="$(cd "$work/inputs" && for folder in $folders; do ls "$folder"/*.vsqx "$folder"/*.vpr 2>/dev/null || true; done)"
 [ -n "$documents" ] || { echo "$0: no documents to compare" >&2; exit 2; }
 
 # The reason a side gave for a document, from its log ("vsqx2vsq: PATH: reason").
@@ -68,7 +70,7 @@ for setting in off ope-vel; do
   (cd "$work/windows/$setting" && "$here/wine_run.sh" "$windows" $options $documents \
     >"$work/windows-$setting.log" 2>&1) || true
   for d in $documents; do
-    out="${d%.vsqx}.vsq"
+    out="${d%.*}.vsq"
     a="$work/native/$setting/$out"
     b="$work/windows/$setting/$out"
     if [ -f "$a" ] && [ -f "$b" ]; then
