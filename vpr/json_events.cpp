@@ -16,7 +16,7 @@ namespace {
 
 // RapidJSON's allocator, with failure as std::bad_alloc instead of a null pointer it would use.
 struct ThrowingAllocator {
-  static const bool kNeedFree = true;
+  [[maybe_unused]] static const bool kNeedFree = true;  // read by RapidJSON's stack
   void* Malloc(std::size_t size) {
     if (size == 0) return nullptr;
     void* block = std::malloc(size);
