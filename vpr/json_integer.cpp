@@ -15,6 +15,17 @@ constexpr std::int64_t kExponentCap = std::int64_t{1} << 40;
 }  // namespace
 
 IntegerVerdict ReadJsonInteger(const char* text, std::size_t length, std::int32_t* value) {
+  // Most numbers are a few plain digits, which cannot leave the range.
+  if (length != 0 && length <= 9) {
+    const bool negative = text[0] == '-';
+    std::int32_t magnitude = 0;
+    std::size_t i = negative ? 1 : 0;
+    for (; i < length && IsDigit(text[i]); ++i) magnitude = magnitude * 10 + (text[i] - '0');
+    if (i == length && i != (negative ? 1u : 0u)) {
+      *value = negative ? -magnitude : magnitude;
+      return IntegerVerdict::kInteger;
+    }
+  }
   std::size_t at = 0;
   const bool negative = at < length && text[at] == '-';
   if (negative) ++at;

@@ -340,6 +340,7 @@ enum class Decision : std::uint8_t { kUndecided, kRead, kDropped };
 
 struct OpenFrame {
   Frame frame;
+  KeyList keys;            // KeysOf(frame), looked up once
   std::uint32_t seen = 0;  // bit per key id
   int key = -1;            // the id of the key whose value comes next, -1 for one not read
   std::size_t entries = 0;  // arrays: entries so far
@@ -387,9 +388,11 @@ class ProjectBuilder final : public JsonEvents {
   bool Key(const char* text, std::size_t length) override {
     OpenFrame& top = stack_.back();
     top.key = -1;
-    const KeyList keys = KeysOf(top.frame);
-    for (std::size_t i = 0; i < keys.count; ++i) {
-      if (std::strlen(keys.rules[i].name) == length && std::memcmp(keys.rules[i].name, text, length) == 0) {
+    const KeyList& keys = top.keys;
+    // The names of one object differ in their first letter but for a few: that test first.
+    for (std::size_t i = 0; i < keys.count && length != 0; ++i) {
+      const char* name = keys.rules[i].name;
+      if (name[0] == text[0] && std::strlen(name) == length && std::memcmp(name, text, length) == 0) {
         top.key = static_cast<int>(i);
         break;
       }
@@ -471,7 +474,9 @@ class ProjectBuilder final : public JsonEvents {
       std::string& held = HeldReason(stack_[depth].frame);
       if (held.empty()) held = std::move(reason);
       // Nothing more is read inside it until it is decided.
-      for (std::size_t above = depth + 1; above < stack_.size(); ++above) stack_[above].frame = Frame::kSkip;
+      for (std::size_t above = depth + 1; above < stack_.size(); ++above) {
+        stack_[above] = OpenFrame{Frame::kSkip, {}};
+      }
       return true;
     }
     reason_ = std::move(reason);
@@ -527,7 +532,7 @@ class ProjectBuilder final : public JsonEvents {
     if (top.key < 0 || DecisionOf(top.frame) == Decision::kDropped) return container ? Enter(Frame::kSkip) : true;
     const Frame frame = top.frame;
     const int key = top.key;
-    const KeyRule& rule = KeysOf(frame).rules[key];
+    const KeyRule& rule = top.keys.rules[key];
     top.seen |= 1u << key;
     // The "aiVoice" of a part with a "voice" is never read.
     const bool ai_voice = frame == Frame::kPart && key == kPartAiVoice;
@@ -616,7 +621,7 @@ class ProjectBuilder final : public JsonEvents {
   }
 
   bool Enter(Frame frame) {
-    stack_.push_back(OpenFrame{frame});
+    stack_.push_back(OpenFrame{frame, KeysOf(frame)});
     switch (frame) {
       case Frame::kTrack:
         StartTrack();
@@ -648,7 +653,7 @@ class ProjectBuilder final : public JsonEvents {
     stack_.pop_back();
     if (closed.frame == Frame::kSkip || EntryOf(closed.frame) != Frame::kSkip) return true;
     // Every required key must have come.
-    const KeyList keys = KeysOf(closed.frame);
+    const KeyList keys = closed.keys;
     for (std::size_t i = 0; i < keys.count; ++i) {
       if (!keys.rules[i].required || (closed.seen >> i & 1u) != 0) continue;
       const std::string reason =
