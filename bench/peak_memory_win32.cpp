@@ -1,5 +1,6 @@
 // Peak memory on Windows: a fresh process per measurement reads its own peak working set and times.
 #include <windows.h>
+// after windows.h, whose types it uses
 #include <psapi.h>
 
 #include <cstdio>

@@ -18,8 +18,8 @@ struct Syllable {
   const char* phoneme;
 };
 
-const Syllable kSyllables[] = {{"あ", "a"},   {"か", "k a"},  {"さ", "s a"}, {"た", "t a"},
-                               {"な", "n a"}, {"は", "h a"},  {"ま", "m a"}, {"ら", "4 a"},
+const Syllable kSyllables[] = {{"あ", "a"},   {"か", "k a"},  {"さ", "s a"},   {"た", "t a"},
+                               {"な", "n a"}, {"は", "h a"},  {"ま", "m a"},   {"ら", "4 a"},
                                {"し", "S i"}, {"つ", "ts M"}, {"ん", "N\\\\"}, {"-", "-"}};
 
 void Append(std::string& out, const char* format, int a = 0, int b = 0, int c = 0, int d = 0) {
@@ -47,21 +47,28 @@ void AppendPart(std::string& out, int part_tick, int notes, int first_note) {
            R"("singingSkill":{"duration":158,"weight":{"pre":64,"post":64}},)",
            i * kNoteTicks, kNoteTicks, 48 + (first_note + i) % 24);
     if ((first_note + i) % 3 == 0) {
-      Append(out, R"("vibrato":{"type":1,"duration":%d,"depths":[{"pos":0,"value":64}],"rates":[{"pos":0,"value":50}]}})",
-             kNoteTicks / 2);
+      Append(
+          out,
+          R"("vibrato":{"type":1,"duration":%d,"depths":[{"pos":0,"value":64}],"rates":[{"pos":0,"value":50}]}})",
+          kNoteTicks / 2);
     } else {
       out += R"("vibrato":{"type":0,"duration":0}})";
     }
   }
   out += R"(],"controllers":[{"name":"dynamics","events":[)";
-  for (int i = 0; i < notes; ++i) Append(out, i == 0 ? R"({"pos":%d,"value":%d})" : R"(,{"pos":%d,"value":%d})", i * kNoteTicks, 64 + i % 32);
+  for (int i = 0; i < notes; ++i)
+    Append(out, i == 0 ? R"({"pos":%d,"value":%d})" : R"(,{"pos":%d,"value":%d})", i * kNoteTicks,
+           64 + i % 32);
   out += R"(]},{"name":"pitchBend","events":[)";
   for (int i = 0; i < notes; ++i) {
-    Append(out, i == 0 ? R"({"pos":%d,"value":%d},{"pos":%d,"value":%d})" : R"(,{"pos":%d,"value":%d},{"pos":%d,"value":%d})",
+    Append(out,
+           i == 0 ? R"({"pos":%d,"value":%d},{"pos":%d,"value":%d})"
+                  : R"(,{"pos":%d,"value":%d},{"pos":%d,"value":%d})",
            i * kNoteTicks, (i % 17) * 100 - 800, i * kNoteTicks + kNoteTicks / 2, 0);
   }
   out += R"(]},{"name":"portamento","events":[)";
-  for (int i = 0; i < notes; ++i) Append(out, i == 0 ? R"({"pos":%d,"value":%d})" : R"(,{"pos":%d,"value":%d})", i * kNoteTicks, 64);
+  for (int i = 0; i < notes; ++i)
+    Append(out, i == 0 ? R"({"pos":%d,"value":%d})" : R"(,{"pos":%d,"value":%d})", i * kNoteTicks, 64);
   out += "]}]}";
 }
 
@@ -70,12 +77,13 @@ void AppendPart(std::string& out, int part_tick, int notes, int first_note) {
 std::string MakeProjectJson(int note_count) {
   std::string out;
   out.reserve(static_cast<std::size_t>(note_count) * 420 + 4096);
-  out += R"({"version":{"major":5,"minor":0,"revision":0},"vender":"Bench","title":"Bench",)"
-         R"("masterTrack":{"samplingRate":44100,"loop":{"isEnabled":false,"begin":0,"end":7680},)"
-         R"("tempo":{"isFolded":false,"height":0.0,"global":{"isEnabled":false,"value":12000},)"
-         R"("events":[{"pos":0,"value":12000}]},"timeSig":{"isFolded":false,"events":[{"bar":0,"numer":4,"denom":4}]},)"
-         R"("volume":{"isFolded":false,"height":0.0,"events":[{"pos":0,"value":0}]}},)"
-         R"("voices":[{"compID":"BENCH0VOICE0000","name":"Bench Voice"}],"tracks":[)";
+  out +=
+      R"({"version":{"major":5,"minor":0,"revision":0},"vender":"Bench","title":"Bench",)"
+      R"("masterTrack":{"samplingRate":44100,"loop":{"isEnabled":false,"begin":0,"end":7680},)"
+      R"("tempo":{"isFolded":false,"height":0.0,"global":{"isEnabled":false,"value":12000},)"
+      R"("events":[{"pos":0,"value":12000}]},"timeSig":{"isFolded":false,"events":[{"bar":0,"numer":4,"denom":4}]},)"
+      R"("volume":{"isFolded":false,"height":0.0,"events":[{"pos":0,"value":0}]}},)"
+      R"("voices":[{"compID":"BENCH0VOICE0000","name":"Bench Voice"}],"tracks":[)";
   const int per_track = (note_count + kTracks - 1) / kTracks;
   int written = 0;
   for (int track = 0; track < kTracks; ++track) {
@@ -103,7 +111,8 @@ std::string MakeProjectJson(int note_count) {
 
 std::string MakeProjectArchive(int note_count) {
   testing::ZipArchiveSpec archive;
-  archive.entries.push_back({"Project\\sequence.json", MakeProjectJson(note_count), testing::ZipMethod::kDeflated});
+  archive.entries.push_back(
+      {"Project\\sequence.json", MakeProjectJson(note_count), testing::ZipMethod::kDeflated});
   return testing::BuildZip(archive);
 }
 

@@ -1,4 +1,5 @@
-// The .vpr benchmark: a project converted file to file, beside the floor of its inflate and RapidJSON's own parse.
+// The .vpr benchmark: a project converted file to file, beside the floor of its inflate and RapidJSON's own
+// parse.
 //
 //   vpr_bench [--notes=N,N,...] [--runs=N] [--project=PATH,...]
 //   vpr_bench --peak convert|parse|idle INPUT OUTPUT    (the fresh process that measures one operation)
@@ -9,7 +10,8 @@
 // reading the file and inflating its project entry (with the CRC check), then
 // RapidJSON's own DOM parse of the inflated document with its default flags
 // and its SAX reader with a handler that does nothing (the reader the
-// conversion uses, with its flags), and the whole conversion. Then each of the
+// conversion uses, with its flags), the conversion's two halves (the JSON into
+// the model, the model into the VSQ file) and the whole conversion. Then each of the
 // conversion, read + inflate + DOM parse, and an idle start runs once in a
 // fresh process that reports its peak memory. Figures are reported, never asserted.
 #include <rapidjson/document.h>
@@ -28,7 +30,11 @@
 #include "bench/peak_memory.h"
 #include "bench/project_generator.h"
 #include "convert/conversion.h"
+#include "sequence/conversion_abandoned.h"
+#include "vpr/vpr_reader.h"
 #include "vpr/zip_entry.h"
+#include "vsq/output_file.h"
+#include "vsq/sequence_writer.h"
 
 namespace {
 
@@ -73,13 +79,16 @@ bool SaxParse(const std::string& json) {
   rapidjson::Reader reader;
   rapidjson::BaseReaderHandler<> handler;
   rapidjson::MemoryStream stream(json.data(), json.size());
-  return !reader.Parse<rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseValidateEncodingFlag>(stream, handler)
+  return !reader
+              .Parse<rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseValidateEncodingFlag>(stream,
+                                                                                                    handler)
               .IsError();
 }
 
 bool ConvertProject(const Project& project) {
   std::string reason;
-  if (ConvertVsqxFile(project.input.c_str(), project.output.c_str(), ConversionSettings(), &reason)) return true;
+  if (ConvertVsqxFile(project.input.c_str(), project.output.c_str(), ConversionSettings(), &reason))
+    return true;
   std::fprintf(stderr, "conversion of %s failed: %s\n", project.input.c_str(), reason.c_str());
   return false;
 }
@@ -105,11 +114,26 @@ int RunPeak(const std::string& mode, const std::string& input, const std::string
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 struct Timing {
-  double inflate = -1, dom = -1, sax = -1, convert = -1;
+  double inflate = -1, dom = -1, sax = -1, read = -1, write = -1, convert = -1;
 };
+
+// The model is written to the output alone, as the driver writes it.
+bool WriteModel(const Sequence& sequence, const std::string& output) {
+  OutputFile* file = CreateOutputFile(output.c_str());
+  if (file == nullptr) return false;
+  bool written = false;
+  try {
+    written = WriteVsqSequence(sequence, file, ConversionSettings());
+  } catch (const ConversionAbandoned& failure) {
+    std::fprintf(stderr, "%s: %s\n", output.c_str(), failure.what());
+  }
+  return CloseOutputFile(file) && written;
+}
 
 void KeepFastest(double* best, double seconds) {
   if (*best < 0 || seconds < *best) *best = seconds;
@@ -129,6 +153,14 @@ bool TimeProject(const Project& project, int runs, Timing* timing) {
     start = Clock::now();
     if (!SaxParse(json)) return false;
     KeepFastest(&timing->sax, Seconds(start));
+    start = Clock::now();
+    {
+      const Sequence sequence = ReadVprProject(json);
+      KeepFastest(&timing->read, Seconds(start));
+      start = Clock::now();
+      if (!WriteModel(sequence, project.output)) return false;
+      KeepFastest(&timing->write, Seconds(start));
+    }
     start = Clock::now();
     if (!ConvertProject(project)) return false;
     KeepFastest(&timing->convert, Seconds(start));
@@ -195,10 +227,12 @@ int main(int argc, char** argv) {
 
   bool failed = false;
   std::printf(
-      "| project | archive MB | JSON MB | read + inflate ms | DOM parse ms | SAX parse ms | convert ms "
+      "| project | archive MB | JSON MB | read + inflate ms | DOM parse ms | SAX parse ms | JSON into model "
+      "ms "
+      "| model into VSQ ms | convert ms "
       "| convert / (inflate + DOM) | convert / (inflate + SAX) | peak convert MB | peak inflate + DOM MB "
       "| idle MB | (peak convert - idle) / JSON |\n"
-      "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+      "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   const std::string self = argv[0];
   for (std::size_t i = 0; i < projects.size(); ++i) {
     Project& project = projects[i];
@@ -224,11 +258,14 @@ int main(int argc, char** argv) {
       failed = true;
       continue;
     }
-    std::printf("| %s | %.2f | %.2f | %.1f | %.1f | %.1f | %.1f | %.2f | %.2f | %.1f | %.1f | %.1f | %.2f |\n",
-                project.label.c_str(), project.archive_bytes / 1e6, project.json_bytes / 1e6, t.inflate * 1e3,
-                t.dom * 1e3, t.sax * 1e3, t.convert * 1e3, t.convert / (t.inflate + t.dom),
-                t.convert / (t.inflate + t.sax), Megabytes(convert.peak_kb), Megabytes(parse.peak_kb),
-                Megabytes(idle.peak_kb), (convert.peak_kb - idle.peak_kb) * 1024.0 / project.json_bytes);
+    std::printf(
+        "| %s | %.2f | %.2f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.2f | %.2f | %.1f | %.1f | %.1f | "
+        "%.2f |\n",
+        project.label.c_str(), project.archive_bytes / 1e6, project.json_bytes / 1e6, t.inflate * 1e3,
+        t.dom * 1e3, t.sax * 1e3, t.read * 1e3, t.write * 1e3, t.convert * 1e3,
+        t.convert / (t.inflate + t.dom), t.convert / (t.inflate + t.sax), Megabytes(convert.peak_kb),
+        Megabytes(parse.peak_kb), Megabytes(idle.peak_kb),
+        (convert.peak_kb - idle.peak_kb) * 1024.0 / project.json_bytes);
     std::fflush(stdout);
   }
   RemoveBenchFolder(folder);

@@ -53,7 +53,8 @@ bool ReadArchiveSource(const char* path, bool* is_archive, std::string* archive,
   char head[sizeof kZipLocalHeader];
   std::string why;
   if (!GetFileSizeEx(file.handle, &size) || size.QuadPart < static_cast<LONGLONG>(sizeof head) ||
-      !ReadAll(file.handle, head, sizeof head, &why) || std::memcmp(head, kZipLocalHeader, sizeof head) != 0) {
+      !ReadAll(file.handle, head, sizeof head, &why) ||
+      std::memcmp(head, kZipLocalHeader, sizeof head) != 0) {
     return true;
   }
   *is_archive = true;
