@@ -10,8 +10,8 @@
 // reading the file and inflating its project entry (with the CRC check), then
 // RapidJSON's own DOM parse of the inflated document with its default flags
 // and its SAX reader with a handler that does nothing (the reader the
-// conversion uses, with its flags), the conversion's two halves (the JSON into
-// the model, the model into the VSQ file) and the whole conversion. Then each of the
+// conversion uses, with its flags: in place, numbers as text, UTF-8 checked), the conversion's two halves
+// (the JSON into the model, the model into the VSQ file) and the whole conversion. Then each of the
 // conversion, read + inflate + DOM parse, and an idle start runs once in a
 // fresh process that reports its peak memory. Figures are reported, never asserted.
 #include <rapidjson/document.h>
@@ -24,6 +24,7 @@
 #include <fstream>
 #include <iterator>  // std::istreambuf_iterator
 #include <string>
+#include <utility>  // std::move
 #include <vector>
 
 #include "bench/bench_cases.h"
@@ -75,14 +76,14 @@ bool DomParse(const std::string& json) {
   return !document.HasParseError();
 }
 
-bool SaxParse(const std::string& json) {
+// In place, as the conversion reads: text is overwritten.
+bool SaxParse(std::string* text) {
   rapidjson::Reader reader;
   rapidjson::BaseReaderHandler<> handler;
-  rapidjson::MemoryStream stream(json.data(), json.size());
-  return !reader
-              .Parse<rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseValidateEncodingFlag>(stream,
-                                                                                                    handler)
-              .IsError();
+  rapidjson::InsituStringStream stream(&(*text)[0]);
+  constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseValidateEncodingFlag |
+                              rapidjson::kParseInsituFlag;
+  return !reader.Parse<kFlags>(stream, handler).IsError();
 }
 
 bool ConvertProject(const Project& project) {
@@ -150,12 +151,16 @@ bool TimeProject(const Project& project, int runs, Timing* timing) {
     start = Clock::now();
     if (!DomParse(json)) return false;
     KeepFastest(&timing->dom, Seconds(start));
-    start = Clock::now();
-    if (!SaxParse(json)) return false;
-    KeepFastest(&timing->sax, Seconds(start));
-    start = Clock::now();
     {
-      const Sequence sequence = ReadVprProject(json);
+      std::string text = json;
+      start = Clock::now();
+      if (!SaxParse(&text)) return false;
+      KeepFastest(&timing->sax, Seconds(start));
+    }
+    {
+      std::string text = json;  // the read overwrites its text
+      start = Clock::now();
+      const Sequence sequence = ReadVprProject(std::move(text));
       KeepFastest(&timing->read, Seconds(start));
       start = Clock::now();
       if (!WriteModel(sequence, project.output)) return false;

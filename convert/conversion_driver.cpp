@@ -1,5 +1,6 @@
 // The entry point of the conversion: read the source into a sequence, free it, write, clean up on every path.
-#include <new>  // std::bad_alloc
+#include <new>      // std::bad_alloc
+#include <utility>  // std::move
 
 #include "convert/conversion.h"
 #include "convert/current_directory.h"
@@ -40,7 +41,7 @@ bool ReadSequenceFile(const char* path, const ConversionSettings& settings, Sequ
     }
   }  // the archive is gone before the JSON is read
   if (is_archive) {
-    *sequence = ReadVprProject(project);
+    *sequence = ReadVprProject(std::move(project));
     return true;
   }
   SequenceDocument* document = LoadSequenceDocument(path, &failure);

@@ -1,7 +1,7 @@
 // RapidJSON's reader with the checks it lacks: duplicate keys, depth, lone low surrogates, NUL bytes.
 #include "vpr/json_events.h"
 
-#include <rapidjson/memorystream.h>
+#include <rapidjson/stream.h>  // InsituStringStream
 #include <rapidjson/reader.h>
 
 #include <cstdint>  // std::int64_t, std::uint64_t
@@ -36,7 +36,8 @@ struct ThrowingAllocator {
 };
 
 // Numbers come as their text; the encoding is checked as the strings are read.
-constexpr unsigned kParseFlags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseValidateEncodingFlag;
+constexpr unsigned kParseFlags =
+    rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseInsituFlag;
 
 // The keys of one open object; a set once it grows past a few.
 struct ObjectKeys {
@@ -80,7 +81,7 @@ bool HasLoneSurrogate(const char* text, std::size_t length) {
 class CheckedHandler {
  public:
   // base: the bytes before the stream (a BOM), so that offsets count from the entry's start.
-  CheckedHandler(JsonEvents* events, const rapidjson::MemoryStream* stream, std::size_t base)
+  CheckedHandler(JsonEvents* events, rapidjson::InsituStringStream* stream, std::size_t base)
       : events_(events), stream_(stream), base_(base) {}
 
   const std::string& failure() const { return failure_; }
@@ -138,7 +139,7 @@ class CheckedHandler {
   }
 
   JsonEvents* events_;
-  const rapidjson::MemoryStream* stream_;
+  rapidjson::InsituStringStream* stream_;
   std::size_t base_;
   std::size_t depth_ = 0;
   std::vector<ObjectKeys> objects_;  // reused from object to object
@@ -184,14 +185,16 @@ const char* ParseErrorText(rapidjson::ParseErrorCode code) {
 
 }  // namespace
 
-JsonRead ReadJson(const std::string& bytes, JsonEvents* events, std::string* reason) {
+JsonRead ReadJson(std::string* text, JsonEvents* events, std::string* reason) {
+  std::string& bytes = *text;
   // The reader would take a NUL byte for the end of its input; no JSON text holds one.
   if (const void* nul = std::memchr(bytes.data(), '\0', bytes.size())) {
     *reason = "a NUL byte at byte " + std::to_string(static_cast<const char*>(nul) - bytes.data());
     return JsonRead::kNotJson;
   }
   const std::size_t bom = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  rapidjson::MemoryStream stream(bytes.data() + bom, bytes.size() - bom);
+  // Read in place: strings and numbers are handed over from the text itself, not copied first.
+  rapidjson::InsituStringStream stream(&bytes[0] + bom);
   CheckedHandler handler(events, &stream, bom);
   rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ThrowingAllocator> reader;
   const rapidjson::ParseResult result = reader.Parse<kParseFlags>(stream, handler);

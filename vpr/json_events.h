@@ -34,10 +34,11 @@ enum class JsonRead {
   kStopped,  // an event returned false
 };
 
-// Reads UTF-8 JSON (with or without a BOM) into events. kNotJson when it is
+// Reads UTF-8 JSON (with or without a BOM) into events, in place: *text is
+// overwritten as it is read. kNotJson when it is
 // not RFC 8259 JSON, not UTF-8, holds half a surrogate pair, a key twice in
 // one object or nesting deeper than kMaxJsonDepth. Throws std::bad_alloc
 // when memory runs out.
-JsonRead ReadJson(const std::string& bytes, JsonEvents* events, std::string* reason);
+JsonRead ReadJson(std::string* text, JsonEvents* events, std::string* reason);
 
 }  // namespace quorvane

@@ -1105,7 +1105,7 @@ Sequence Broken(std::string reason) {
 
 }  // namespace
 
-Sequence ReadVprProject(const std::string& json) {
+Sequence ReadVprProject(std::string json) {
   try {
     std::string reason;
     Sequence sequence;
@@ -1113,7 +1113,7 @@ Sequence ReadVprProject(const std::string& json) {
     sequence.resolution = 480;
     sequence.words = &kProjectWords;
     ProjectBuilder builder(&sequence);
-    switch (ReadJson(json, &builder, &reason)) {
+    switch (ReadJson(&json, &builder, &reason)) {
       case JsonRead::kRead:
         if (!builder.master_reason().empty()) {
           sequence.stop = {Stage::kHeader, 0, builder.master_reason()};
@@ -1140,7 +1140,7 @@ Sequence ReadVprSequence(const void* bytes, std::size_t size) {
     std::string json;
     std::string reason;
     if (!ReadProjectEntry(bytes, size, &json, &reason)) return Broken(reason);
-    return ReadVprProject(json);
+    return ReadVprProject(std::move(json));
   } catch (const std::bad_alloc&) {
     return Broken("out of memory");
   }

@@ -15,7 +15,8 @@ namespace quorvane {
 Sequence ReadVprSequence(const void* bytes, std::size_t size);
 
 // The same read from the archive's project entry (ReadProjectEntry gives it),
-// so that a caller can free the archive before the JSON is read.
-Sequence ReadVprProject(const std::string& json);
+// so that a caller can free the archive before the JSON is read. The JSON is
+// read in place and freed with the call: move it in.
+Sequence ReadVprProject(std::string json);
 
 }  // namespace quorvane

@@ -253,6 +253,7 @@ void ExpectRefusals(const std::vector<RefusalCase>& cases) {
 
 TEST(VprReader, RefusesDocumentsThatAreNotJsonByTheRules) {
   const std::string prefix = "sequence.json is not readable JSON: ";
+  // A string or key that breaks a rule is placed at its opening quote.
   const std::string note = OneNote("");
   ExpectRefusals({
       {"empty", "", prefix + "it holds no value at byte 0"},
@@ -266,10 +267,10 @@ TEST(VprReader, RefusesDocumentsThatAreNotJsonByTheRules) {
       {"not UTF-8", "{\"title\":\"\xC3\x28\"}", prefix + "text that is not UTF-8 at byte 10"},
       {"high half alone", R"({"title":"\ud83c"})", prefix + "half a surrogate pair at byte 10"},
       {"high half before another", R"({"title":"\ud83c\u0041"})", prefix + "half a surrogate pair at byte 10"},
-      {"low half alone", R"({"title":"\udfb5"})", prefix + "half a surrogate pair at byte 17"},
-      {"low half in a key", R"({"\udfb5":1})", prefix + "half a surrogate pair at byte 9"},
-      {"duplicate key", R"({"tracks":[],"x":1,"tracks":[]})", prefix + "a key given twice in one object at byte 27"},
-      {"duplicate key deep", R"({"a":{"b":[{"c":1,"c":2}]}})", prefix + "a key given twice in one object at byte 21"},
+      {"low half alone", R"({"title":"\udfb5"})", prefix + "half a surrogate pair at byte 9"},
+      {"low half in a key", R"({"\udfb5":1})", prefix + "half a surrogate pair at byte 1"},
+      {"duplicate key", R"({"tracks":[],"x":1,"tracks":[]})", prefix + "a key given twice in one object at byte 19"},
+      {"duplicate key deep", R"({"a":{"b":[{"c":1,"c":2}]}})", prefix + "a key given twice in one object at byte 18"},
       {"257 levels", R"({"x":)" + Nested(256) + "}", prefix + "nesting deeper than 256 at byte 261"},
       {"after the BOM, offsets count it", "\xEF\xBB\xBF{,}", prefix + "an object member without a name at byte 4"},
       {"more after the value", note + "{}", prefix + "more follows its value at byte " + std::to_string(note.size())},
