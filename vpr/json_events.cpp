@@ -8,6 +8,7 @@
 #include <cstdlib>  // std::malloc, std::realloc, std::free
 #include <cstring>  // std::memchr, std::memcmp
 #include <new>      // std::bad_alloc
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -39,30 +40,34 @@ struct ThrowingAllocator {
 constexpr unsigned kParseFlags =
     rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseInsituFlag;
 
-// The keys of one open object; a set once it grows past a few.
+// The keys of one open object; a set once it grows past a few. The text is
+// read in place, so each key stays where the reader left it, decoded, until
+// the read ends: the keys are views of it, never copies.
 struct ObjectKeys {
   static constexpr std::size_t kListed = 16;
-  std::vector<std::string> listed;
-  std::unordered_set<std::string> indexed;
+  std::vector<std::string_view> listed;
+  std::unordered_set<std::string_view> indexed;
 
   void Clear() {
     listed.clear();
-    indexed.clear();
+    // Clearing a set costs its buckets even when it is empty.
+    if (!indexed.empty()) indexed.clear();
   }
   // False when the key was there already.
-  bool Insert(const char* key, std::size_t length) {
+  bool Insert(const char* text, std::size_t length) {
+    const std::string_view key(text, length);
     if (indexed.empty() && listed.size() < kListed) {
-      for (const std::string& seen : listed) {
-        if (seen.size() == length && std::memcmp(seen.data(), key, length) == 0) return false;
+      for (const std::string_view seen : listed) {
+        if (seen == key) return false;
       }
-      listed.emplace_back(key, length);
+      listed.push_back(key);
       return true;
     }
     if (indexed.empty()) {
       indexed.insert(listed.begin(), listed.end());
       listed.clear();
     }
-    return indexed.emplace(key, length).second;
+    return indexed.insert(key).second;
   }
 };
 

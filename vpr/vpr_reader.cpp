@@ -9,7 +9,7 @@
 
 #include <cstdint>  // std::int32_t, std::int64_t, std::uint32_t
 #include <cstdio>   // std::snprintf
-#include <cstring>  // std::memcmp, std::strlen
+#include <cstring>  // std::memcmp
 #include <map>
 #include <new>  // std::bad_alloc
 #include <string>
@@ -68,7 +68,12 @@ enum class Frame : std::uint8_t {
 enum class Kind : std::uint8_t { kInteger, kString, kBoolean, kObject, kArray };
 
 struct KeyRule {
+  template <std::size_t N>
+  constexpr KeyRule(const char (&key)[N], Kind key_kind, bool key_required, Frame key_child)
+      : name(key), length(N - 1), kind(key_kind), required(key_required), child(key_child) {}
+
   const char* name;
+  std::size_t length;
   Kind kind;
   bool required;
   Frame child;  // for objects and arrays
@@ -389,10 +394,9 @@ class ProjectBuilder final : public JsonEvents {
     OpenFrame& top = stack_.back();
     top.key = -1;
     const KeyList& keys = top.keys;
-    // The names of one object differ in their first letter but for a few: that test first.
-    for (std::size_t i = 0; i < keys.count && length != 0; ++i) {
-      const char* name = keys.rules[i].name;
-      if (name[0] == text[0] && std::strlen(name) == length && std::memcmp(name, text, length) == 0) {
+    for (std::size_t i = 0; i < keys.count; ++i) {
+      const KeyRule& rule = keys.rules[i];
+      if (rule.length == length && std::memcmp(rule.name, text, length) == 0) {
         top.key = static_cast<int>(i);
         break;
       }
