@@ -12,6 +12,7 @@
 #include "cli/vsqx2vsq_command.h"
 #include "convert/conversion.h"
 #include "support/test_support.h"
+#include "support/zip_builder.h"
 #include "vsq/output_faults.h"
 
 namespace quorvane {
@@ -66,6 +67,15 @@ TEST(FaultInjection, EveryFailedStepFailsTheConversionCleanly) {
                      MakeTrack(MakePart(0, 1920, MakeNote(0, 480, 60, std::string(6000, 'a')))) +
                          MakeTrack(MakePart(0, 1920, MakeNote(0, 480, 62)), "U"),
                      ""})},
+      // A project goes the same way once it is read (the content decides, not the name).
+      {"project",
+       testing::ProjectZip(
+           R"({"masterTrack":{},"voices":[{"compID":"V","name":"V"}],"tracks":[)"
+           R"({"type":0,"name":"T","parts":[{"pos":0,"duration":1920,"voice":{"compID":"V","langID":0},)"
+           R"("notes":[{"pos":0,"duration":480,"number":60,"lyric":")" + std::string(6000, 'a') +
+           R"(","phoneme":"a"}],"controllers":[{"name":"dynamics","events":[{"pos":0,"value":64}]}]}]},)"
+           R"({"type":0,"name":"U","parts":[{"pos":0,"duration":1920,"voice":{"compID":"V","langID":0},)"
+           R"("notes":[{"pos":0,"duration":480,"number":62,"lyric":"a","phoneme":"a"}]}]}]})")},
   };
   const std::vector<std::string> reasons[] = {
       {"out of memory for the track's text"},
