@@ -1,4 +1,5 @@
 // The entry point of the conversion: read the source into a sequence, free it, write, clean up on every path.
+#include <memory>
 #include <new>      // std::bad_alloc
 #include <utility>  // std::move
 
@@ -6,11 +7,10 @@
 #include "convert/current_directory.h"
 #include "convert/source_file.h"
 #include "vpr/vpr_reader.h"
-#include "vpr/zip_entry.h"
-#include "vsqx/document_access.h"
-#include "vsq/sequence_writer.h"
-#include "vsqx/vsqx_reader.h"
 #include "vsq/output_file.h"
+#include "vsq/sequence_writer.h"
+#include "vsqx/document_access.h"
+#include "vsqx/vsqx_reader.h"
 
 namespace quorvane {
 namespace {
@@ -27,19 +27,16 @@ void SetReason(std::string* reason, const std::string& text) {
 bool ReadSequenceFile(const char* path, const ConversionSettings& settings, Sequence* sequence,
                       std::string* reason) {
   std::string failure;
-  bool is_archive = false;
   std::string project;
+  bool is_archive = false;
   {
-    std::string archive;
-    if (!ReadArchiveSource(path, &is_archive, &archive, &failure)) {
+    const std::unique_ptr<ArchiveFile> archive = OpenArchiveSource(path);
+    is_archive = archive != nullptr;
+    if (is_archive && !ReadProjectEntry(archive.get(), archive->size, &project, &failure)) {
       SetReason(reason, failure);
       return false;
     }
-    if (is_archive && !ReadProjectEntry(archive.data(), archive.size(), &project, &failure)) {
-      SetReason(reason, failure);
-      return false;
-    }
-  }  // the archive is gone before the JSON is read
+  }  // the archive is closed before the JSON is read
   if (is_archive) {
     *sequence = ReadVprProject(std::move(project));
     return true;

@@ -1,4 +1,5 @@
-// The source file natively: one open, a look at its first bytes, the whole file only when it is an archive.
+// The source file natively: one open, a look at its first bytes, then reads where the archive's directory
+// points.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,58 +15,53 @@ namespace {
 
 constexpr char kZipLocalHeader[4] = {'P', 'K', 3, 4};
 
-struct Descriptor {
-  int fd;
-  ~Descriptor() {
-    if (fd >= 0) close(fd);
-  }
-};
+class PosixArchiveFile final : public ArchiveFile {
+ public:
+  explicit PosixArchiveFile(int fd) : fd_(fd) {}
+  ~PosixArchiveFile() override { close(fd_); }
 
-// Reads count bytes at offset; false on a read error or an early end.
-bool ReadAt(int fd, char* into, std::size_t count, off_t offset, std::string* why) {
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t got = pread(fd, into + done, count - done, offset + static_cast<off_t>(done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      *why = std::strerror(errno);
-      return false;
+  bool Read(std::uint64_t offset, std::size_t count, void* into, std::string* reason) override {
+    char* bytes = static_cast<char*>(into);
+    std::size_t done = 0;
+    while (done < count) {
+      if (offset + done > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+        return Failed("the file is too large", reason);
+      }
+      const ssize_t got = pread(fd_, bytes + done, count - done, static_cast<off_t>(offset + done));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return Failed(std::strerror(errno), reason);
+      }
+      if (got == 0) return Failed("the file ended early", reason);
+      done += static_cast<std::size_t>(got);
     }
-    if (got == 0) {
-      *why = "the file ended early";
-      return false;
-    }
-    done += static_cast<std::size_t>(got);
+    return true;
   }
-  return true;
-}
+
+ private:
+  static bool Failed(const char* why, std::string* reason) {
+    *reason = std::string("cannot read the document: ") + why;
+    return false;
+  }
+  int fd_;
+};
 
 }  // namespace
 
-bool ReadArchiveSource(const char* path, bool* is_archive, std::string* archive, std::string* reason) {
-  *is_archive = false;
-  const Descriptor file{open(path, O_RDONLY | O_CLOEXEC)};
+std::unique_ptr<ArchiveFile> OpenArchiveSource(const char* path) {
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  std::unique_ptr<ArchiveFile> file(new PosixArchiveFile(fd));
   struct stat status;
-  if (file.fd < 0 || fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode)) return true;
   // Only a regular file is looked at twice: a look into a pipe would take its bytes from the XML loader.
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 4) return nullptr;
+  file->size = static_cast<std::uint64_t>(status.st_size);
   char head[sizeof kZipLocalHeader];
-  std::string why;
-  if (status.st_size < static_cast<off_t>(sizeof head) || !ReadAt(file.fd, head, sizeof head, 0, &why) ||
-      std::memcmp(head, kZipLocalHeader, sizeof head) != 0) {
-    return true;
+  std::string ignored;
+  if (!file->Read(0, sizeof head, head, &ignored) || std::memcmp(head, kZipLocalHeader, sizeof head) != 0) {
+    return nullptr;
   }
-  *is_archive = true;
-  if (static_cast<unsigned long long>(status.st_size) > std::numeric_limits<std::size_t>::max() / 2) {
-    *reason = "cannot read the document: the file is too large";
-    return false;
-  }
-  archive->resize(static_cast<std::size_t>(status.st_size));
-  if (!ReadAt(file.fd, &(*archive)[0], archive->size(), 0, &why)) {
-    archive->clear();
-    *reason = "cannot read the document: " + why;
-    return false;
-  }
-  return true;
+  return file;
 }
 
 }  // namespace quorvane

@@ -1,9 +1,9 @@
-// The source file on Windows: one open, a look at its first bytes, the whole file only when it is an archive.
+// The source file on Windows: one open, a look at its first bytes, then reads where the archive's directory
+// points.
 #include <windows.h>
 
 #include <algorithm>  // std::min
 #include <cstring>    // std::memcmp
-#include <limits>
 
 #include "convert/source_file.h"
 #include "text/wide_text_win32.h"
@@ -13,63 +13,59 @@ namespace {
 
 constexpr char kZipLocalHeader[4] = {'P', 'K', 3, 4};
 
-struct Handle {
-  HANDLE handle;
-  ~Handle() {
-    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-  }
-};
+class Win32ArchiveFile final : public ArchiveFile {
+ public:
+  explicit Win32ArchiveFile(HANDLE handle) : handle_(handle) {}
+  ~Win32ArchiveFile() override { CloseHandle(handle_); }
 
-// Reads count bytes from the file's position on; false on a read error or an early end.
-bool ReadAll(HANDLE handle, char* into, std::size_t count, std::string* why) {
-  std::size_t done = 0;
-  while (done < count) {
-    DWORD got = 0;
-    const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 24));
-    if (!ReadFile(handle, into + done, ask, &got, nullptr)) {
-      *why = SystemMessage(GetLastError());
-      return false;
+  bool Read(std::uint64_t offset, std::size_t count, void* into, std::string* reason) override {
+    char* bytes = static_cast<char*>(into);
+    std::size_t done = 0;
+    while (done < count) {
+      // The offset travels with each read, so no file position is kept between them.
+      OVERLAPPED at{};
+      at.Offset = static_cast<DWORD>((offset + done) & 0xFFFFFFFFu);
+      at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
+      DWORD got = 0;
+      const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 24));
+      if (!ReadFile(handle_, bytes + done, ask, &got, &at)) {
+        const DWORD error = GetLastError();
+        return Failed(error == ERROR_HANDLE_EOF ? "the file ended early" : SystemMessage(error), reason);
+      }
+      if (got == 0) return Failed("the file ended early", reason);
+      done += got;
     }
-    if (got == 0) {
-      *why = "the file ended early";
-      return false;
-    }
-    done += got;
-  }
-  return true;
-}
-
-}  // namespace
-
-bool ReadArchiveSource(const char* path, bool* is_archive, std::string* archive, std::string* reason) {
-  *is_archive = false;
-  std::wstring wide;
-  if (!Utf8ToWide(path, &wide) || wide.empty()) return true;
-  const Handle file{CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
-  // Only a file on disk is looked at twice: a look into a pipe would take its bytes from the XML loader.
-  if (file.handle == INVALID_HANDLE_VALUE || GetFileType(file.handle) != FILE_TYPE_DISK) return true;
-  LARGE_INTEGER size;
-  char head[sizeof kZipLocalHeader];
-  std::string why;
-  if (!GetFileSizeEx(file.handle, &size) || size.QuadPart < static_cast<LONGLONG>(sizeof head) ||
-      !ReadAll(file.handle, head, sizeof head, &why) ||
-      std::memcmp(head, kZipLocalHeader, sizeof head) != 0) {
     return true;
   }
-  *is_archive = true;
-  if (static_cast<unsigned long long>(size.QuadPart) > std::numeric_limits<std::size_t>::max() / 2) {
-    *reason = "cannot read the document: the file is too large";
-    return false;
-  }
-  archive->resize(static_cast<std::size_t>(size.QuadPart));
-  std::memcpy(&(*archive)[0], head, sizeof head);
-  if (!ReadAll(file.handle, &(*archive)[sizeof head], archive->size() - sizeof head, &why)) {
-    archive->clear();
+
+ private:
+  static bool Failed(const std::string& why, std::string* reason) {
     *reason = "cannot read the document: " + why;
     return false;
   }
-  return true;
+  HANDLE handle_;
+};
+
+}  // namespace
+
+std::unique_ptr<ArchiveFile> OpenArchiveSource(const char* path) {
+  std::wstring wide;
+  if (!Utf8ToWide(path, &wide) || wide.empty()) return nullptr;
+  const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  std::unique_ptr<ArchiveFile> file(new Win32ArchiveFile(handle));
+  // Only a file on disk is looked at twice: a look into a pipe would take its bytes from the XML loader.
+  LARGE_INTEGER size;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size) || size.QuadPart < 4)
+    return nullptr;
+  file->size = static_cast<std::uint64_t>(size.QuadPart);
+  char head[sizeof kZipLocalHeader];
+  std::string ignored;
+  if (!file->Read(0, sizeof head, head, &ignored) || std::memcmp(head, kZipLocalHeader, sizeof head) != 0) {
+    return nullptr;
+  }
+  return file;
 }
 
 }  // namespace quorvane

@@ -1,11 +1,14 @@
-// Reads one entry of a ZIP archive from memory: the central directory names it, zlib inflates it.
+// Reads one entry of a ZIP archive where the directory points: the central directory names it, zlib inflates
+// it.
 #include "vpr/zip_entry.h"
 
 #include <zlib.h>
 
-#include <cstdint>  // std::uint16_t, std::uint32_t, std::uint64_t
-#include <cstring>  // std::memcmp
-#include <new>      // std::bad_alloc
+#include <algorithm>  // std::min
+#include <cstdint>    // std::uint16_t, std::uint32_t, std::uint64_t
+#include <cstring>    // std::memcpy
+#include <new>        // std::bad_alloc
+#include <vector>
 
 namespace quorvane {
 
@@ -60,14 +63,24 @@ struct EntryRecord {
 };
 
 // Finds the end record and walks the directory; *entry is the one project entry.
-bool FindProjectEntry(const unsigned char* bytes, std::size_t size, EntryRecord* entry, std::string* reason) {
-  if (size < 4 || !HasSignature(bytes, 3, 4)) return Fail(reason, "not a ZIP archive");
-  const std::size_t lowest = size > kEndRecordSearch ? size - kEndRecordSearch : 0;
-  std::size_t end = size - 4;
-  while (end > lowest && !HasSignature(bytes + end, 5, 6)) --end;
-  if (!HasSignature(bytes + end, 5, 6)) return Fail(reason, "the archive is truncated: it has no end record");
+bool FindProjectEntry(ArchiveBytes* archive, std::uint64_t size, EntryRecord* entry, std::string* reason) {
+  unsigned char head[4];
+  if (size < 4) return Fail(reason, "not a ZIP archive");
+  if (!archive->Read(0, sizeof head, head, reason)) return false;
+  if (!HasSignature(head, 3, 4)) return Fail(reason, "not a ZIP archive");
+  // The end record is the last signature in the final bytes; the window also
+  // holds the place of a ZIP64 locator before the earliest one.
+  const std::uint64_t lowest = size > kEndRecordSearch ? size - kEndRecordSearch : 0;
+  const std::uint64_t window_start = lowest > kZip64LocatorSize ? lowest - kZip64LocatorSize : 0;
+  std::vector<unsigned char> window(static_cast<std::size_t>(size - window_start));
+  if (!archive->Read(window_start, window.size(), window.data(), reason)) return false;
+  const auto bytes_at = [&](std::uint64_t offset) { return window.data() + (offset - window_start); };
+  std::uint64_t end = size - 4;
+  while (end > lowest && !HasSignature(bytes_at(end), 5, 6)) --end;
+  if (!HasSignature(bytes_at(end), 5, 6))
+    return Fail(reason, "the archive is truncated: it has no end record");
   if (size - end < kEndRecordSize) return Fail(reason, "the archive is truncated: its end record is cut");
-  const unsigned char* record = bytes + end;
+  const unsigned char* record = bytes_at(end);
   const std::uint16_t this_disk = Read16(record + 4);
   const std::uint16_t directory_disk = Read16(record + 6);
   const std::uint16_t disk_entries = Read16(record + 8);
@@ -75,7 +88,7 @@ bool FindProjectEntry(const unsigned char* bytes, std::size_t size, EntryRecord*
   const std::uint32_t directory_size = Read32(record + 12);
   const std::uint32_t directory_offset = Read32(record + 16);
   const std::uint16_t comment_length = Read16(record + 20);
-  const bool has_locator = end >= kZip64LocatorSize && HasSignature(record - kZip64LocatorSize, 6, 7);
+  const bool has_locator = end >= kZip64LocatorSize && HasSignature(bytes_at(end - kZip64LocatorSize), 6, 7);
   if (has_locator || this_disk == 0xFFFF || directory_disk == 0xFFFF || disk_entries == 0xFFFF ||
       entries == 0xFFFF || directory_size == 0xFFFFFFFF || directory_offset == 0xFFFFFFFF) {
     return Fail(reason, "ZIP64 archives are not read");
@@ -90,27 +103,34 @@ bool FindProjectEntry(const unsigned char* bytes, std::size_t size, EntryRecord*
     return Fail(reason, "the archive is truncated: its central directory does not fit before its end record");
   }
 
-  const unsigned char* at = bytes + directory_offset;
-  std::size_t left = directory_size;
+  // Record by record: only the fixed part, and the name where it can be the project's.
+  std::uint64_t at = directory_offset;
+  std::uint64_t left = directory_size;
   std::size_t found = 0;
+  unsigned char header[kDirectoryHeaderSize];
+  unsigned char name[sizeof(kProjectEntryName) - 1];
   for (std::size_t index = 1; index <= entries; ++index) {
-    if (left < kDirectoryHeaderSize || !HasSignature(at, 1, 2)) {
-      return Fail(reason, "the archive's central directory is damaged at entry " + std::to_string(index));
-    }
-    const std::size_t name_length = Read16(at + 28);
-    const std::size_t record_size = kDirectoryHeaderSize + name_length + Read16(at + 30) + Read16(at + 32);
-    if (left < record_size) {
-      return Fail(reason, "the archive's central directory is damaged at entry " + std::to_string(index));
-    }
-    if (IsProjectName(at + kDirectoryHeaderSize, name_length)) {
-      if (++found == 2) return Fail(reason, "the archive holds two Project/sequence.json entries");
-      entry->flags = Read16(at + 8);
-      entry->method = Read16(at + 10);
-      entry->crc = Read32(at + 16);
-      entry->compressed_size = Read32(at + 20);
-      entry->size = Read32(at + 24);
-      entry->disk = Read16(at + 34);
-      entry->local_offset = Read32(at + 42);
+    const std::string damaged =
+        "the archive's central directory is damaged at entry " + std::to_string(index);
+    if (left < kDirectoryHeaderSize) return Fail(reason, damaged);
+    if (!archive->Read(at, sizeof header, header, reason)) return false;
+    if (!HasSignature(header, 1, 2)) return Fail(reason, damaged);
+    const std::size_t name_length = Read16(header + 28);
+    const std::size_t record_size =
+        kDirectoryHeaderSize + name_length + Read16(header + 30) + Read16(header + 32);
+    if (left < record_size) return Fail(reason, damaged);
+    if (name_length == sizeof name) {
+      if (!archive->Read(at + kDirectoryHeaderSize, sizeof name, name, reason)) return false;
+      if (IsProjectName(name, sizeof name)) {
+        if (++found == 2) return Fail(reason, "the archive holds two Project/sequence.json entries");
+        entry->flags = Read16(header + 8);
+        entry->method = Read16(header + 10);
+        entry->crc = Read32(header + 16);
+        entry->compressed_size = Read32(header + 20);
+        entry->size = Read32(header + 24);
+        entry->disk = Read16(header + 34);
+        entry->local_offset = Read32(header + 42);
+      }
     }
     at += record_size;
     left -= record_size;
@@ -139,26 +159,44 @@ bool CheckEntryRecord(const EntryRecord& entry, std::string* reason) {
   }
   if (entry.method == kMethodStored && entry.compressed_size != entry.size) {
     return Fail(reason, "the project entry is stored, but its directory gives two sizes (" +
-                            std::to_string(entry.compressed_size) + " and " + std::to_string(entry.size) + ")");
+                            std::to_string(entry.compressed_size) + " and " + std::to_string(entry.size) +
+                            ")");
   }
   return true;
 }
 
-bool Inflate(const unsigned char* in, std::size_t in_size, std::size_t out_size, std::string* data,
-             std::string* reason) {
+// Inflates in_size bytes of raw deflate at offset, fed in pieces, into out_size bytes of *data.
+bool Inflate(ArchiveBytes* archive, std::uint64_t offset, std::size_t in_size, std::size_t out_size,
+             std::string* data, std::string* reason) {
+  constexpr std::size_t kPiece = 64 * 1024;
+  std::vector<unsigned char> piece(std::min(kPiece, in_size));
   // One byte more than claimed, so that a stream that inflates to more shows it.
   data->assign(out_size + 1, '\0');
   z_stream stream{};
   if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
-  stream.next_in = const_cast<Bytef*>(in);
-  stream.avail_in = static_cast<uInt>(in_size);
+  struct End {
+    z_stream* stream;
+    ~End() { inflateEnd(stream); }
+  } end{&stream};
   stream.next_out = reinterpret_cast<Bytef*>(&(*data)[0]);
   stream.avail_out = static_cast<uInt>(out_size + 1);
+  std::size_t fed = 0;
   int status = Z_OK;
-  while (status == Z_OK) status = inflate(&stream, Z_NO_FLUSH);
+  for (;;) {
+    if (stream.avail_in == 0 && fed < in_size) {
+      const std::size_t count = std::min(piece.size(), in_size - fed);
+      if (!archive->Read(offset + fed, count, piece.data(), reason)) return false;
+      stream.next_in = piece.data();
+      stream.avail_in = static_cast<uInt>(count);
+      fed += count;
+    }
+    status = inflate(&stream, Z_NO_FLUSH);
+    // No progress only because this piece is used up: the next one follows.
+    if (status == Z_OK || (status == Z_BUF_ERROR && stream.avail_in == 0 && fed < in_size)) continue;
+    break;
+  }
   const std::size_t inflated = stream.total_out;
-  const std::size_t unused = stream.avail_in;
-  inflateEnd(&stream);
+  const std::size_t unused = stream.avail_in + (in_size - fed);
   if (status == Z_MEM_ERROR) throw std::bad_alloc();
   if (inflated > out_size) {
     return Fail(reason, "the project entry inflates to more than its " + std::to_string(out_size) + " bytes");
@@ -166,7 +204,8 @@ bool Inflate(const unsigned char* in, std::size_t in_size, std::size_t out_size,
   if (status == Z_DATA_ERROR || status == Z_NEED_DICT) {
     return Fail(reason, "the project entry's deflate data is damaged");
   }
-  if (status != Z_STREAM_END) return Fail(reason, "the project entry's deflate data is cut before its stream ends");
+  if (status != Z_STREAM_END)
+    return Fail(reason, "the project entry's deflate data is cut before its stream ends");
   if (inflated != out_size) {
     return Fail(reason, "the project entry inflates to " + std::to_string(inflated) + " bytes, not the " +
                             std::to_string(out_size) + " its directory gives");
@@ -179,29 +218,49 @@ bool Inflate(const unsigned char* in, std::size_t in_size, std::size_t out_size,
   return true;
 }
 
+// An archive held whole in memory.
+class MemoryArchive final : public ArchiveBytes {
+ public:
+  MemoryArchive(const void* bytes, std::size_t size)
+      : bytes_(static_cast<const unsigned char*>(bytes)), size_(size) {}
+  bool Read(std::uint64_t offset, std::size_t count, void* into, std::string* reason) override {
+    if (offset > size_ || count > size_ - offset) return Fail(reason, "the archive is truncated");
+    if (count != 0) std::memcpy(into, bytes_ + offset, count);
+    return true;
+  }
+
+ private:
+  const unsigned char* bytes_;
+  std::size_t size_;
+};
+
 }  // namespace
 
-bool ReadProjectEntry(const void* archive, std::size_t size, std::string* data, std::string* reason) {
-  const unsigned char* bytes = static_cast<const unsigned char*>(archive);
+bool ReadProjectEntry(ArchiveBytes* archive, std::uint64_t size, std::string* data, std::string* reason) {
   EntryRecord entry;
-  if (!FindProjectEntry(bytes, size, &entry, reason) || !CheckEntryRecord(entry, reason)) return false;
+  if (!FindProjectEntry(archive, size, &entry, reason) || !CheckEntryRecord(entry, reason)) return false;
 
   // The local header only says where the data starts; the directory's sizes count.
   const std::uint64_t local = entry.local_offset;
   if (local + kLocalHeaderSize > size) {
     return Fail(reason, "the archive is truncated: the project entry's local header is cut");
   }
-  if (!HasSignature(bytes + local, 3, 4)) {
+  unsigned char header[kLocalHeaderSize];
+  if (!archive->Read(local, sizeof header, header, reason)) return false;
+  if (!HasSignature(header, 3, 4)) {
     return Fail(reason, "the project entry's local header is missing at byte " + std::to_string(local));
   }
-  const std::uint64_t start = local + kLocalHeaderSize + Read16(bytes + local + 26) + Read16(bytes + local + 28);
+  const std::uint64_t start = local + kLocalHeaderSize + Read16(header + 26) + Read16(header + 28);
   if (start + entry.compressed_size > size) {
     return Fail(reason, "the archive is truncated: the project entry's data is cut");
   }
-  const unsigned char* stored = bytes + start;
   if (entry.method == kMethodStored) {
-    data->assign(reinterpret_cast<const char*>(stored), entry.size);
-  } else if (!Inflate(stored, entry.compressed_size, entry.size, data, reason)) {
+    data->assign(entry.size, '\0');
+    if (entry.size != 0 && !archive->Read(start, entry.size, &(*data)[0], reason)) {
+      data->clear();
+      return false;
+    }
+  } else if (!Inflate(archive, start, entry.compressed_size, entry.size, data, reason)) {
     data->clear();
     return false;
   }
@@ -212,6 +271,11 @@ bool ReadProjectEntry(const void* archive, std::size_t size, std::string* data, 
     return Fail(reason, "the project entry's CRC-32 does not match");
   }
   return true;
+}
+
+bool ReadProjectEntry(const void* archive, std::size_t size, std::string* data, std::string* reason) {
+  MemoryArchive bytes(archive, size);
+  return ReadProjectEntry(&bytes, size, data, reason);
 }
 
 }  // namespace quorvane

@@ -74,6 +74,43 @@ TEST(ZipEntry, ReadsTheProjectEntryHoweverItIsStored) {
   }
 }
 
+// Counts what is read: a large audio entry beside the project is never touched.
+class CountingArchive final : public ArchiveBytes {
+ public:
+  explicit CountingArchive(const std::string& bytes) : bytes_(bytes) {}
+  bool Read(std::uint64_t offset, std::size_t count, void* into, std::string* reason) override {
+    if (offset > bytes_.size() || count > bytes_.size() - offset) {
+      *reason = "read past the end";
+      return false;
+    }
+    bytes_.copy(static_cast<char*>(into), count, static_cast<std::size_t>(offset));
+    read_ += count;
+    return true;
+  }
+  std::size_t read() const { return read_; }
+
+ private:
+  const std::string& bytes_;
+  std::size_t read_ = 0;
+};
+
+TEST(ZipEntry, ReadsOnlyTheEndTheDirectoryAndTheProjectEntry) {
+  const std::string archive =
+      Archive({ZipEntrySpec{"Project\\Audio\\a.wav", std::string(4 << 20, 'w'), ZipMethod::kStored}, Project(),
+               ZipEntrySpec{"Project\\Audio\\b.wav", std::string(1 << 20, 'w'), ZipMethod::kDeflated}});
+  CountingArchive counted(archive);
+  std::string data, reason;
+  ASSERT_TRUE(ReadProjectEntry(&counted, archive.size(), &data, &reason)) << reason;
+  EXPECT_EQ(data, kJson);
+  // The end record's window (64 KiB and a little), the directory and the project entry.
+  EXPECT_LT(counted.read(), std::size_t{70000});
+
+  // A read that fails is the reason.
+  CountingArchive cut(archive);
+  EXPECT_FALSE(ReadProjectEntry(&cut, archive.size() + 1, &data, &reason));
+  EXPECT_EQ(reason, "read past the end");
+}
+
 struct RefusalCase {
   const char* what;
   std::string archive;
