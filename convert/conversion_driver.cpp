@@ -32,7 +32,7 @@ bool ReadSequenceFile(const char* path, const ConversionSettings& settings, Sequ
   {
     const std::unique_ptr<ArchiveFile> archive = OpenArchiveSource(path);
     is_archive = archive != nullptr;
-    if (is_archive && !ReadProjectEntry(archive.get(), archive->size, &project, &failure)) {
+    if (is_archive && !ReadProjectEntry(*archive, archive->size, &project, &failure)) {
       SetReason(reason, failure);
       return false;
     }

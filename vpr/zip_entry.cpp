@@ -236,7 +236,8 @@ class MemoryArchive final : public ArchiveBytes {
 
 }  // namespace
 
-bool ReadProjectEntry(ArchiveBytes* archive, std::uint64_t size, std::string* data, std::string* reason) {
+bool ReadProjectEntry(ArchiveBytes& source, std::uint64_t size, std::string* data, std::string* reason) {
+  ArchiveBytes* archive = &source;
   EntryRecord entry;
   if (!FindProjectEntry(archive, size, &entry, reason) || !CheckEntryRecord(entry, reason)) return false;
 
@@ -275,7 +276,7 @@ bool ReadProjectEntry(ArchiveBytes* archive, std::uint64_t size, std::string* da
 
 bool ReadProjectEntry(const void* archive, std::size_t size, std::string* data, std::string* reason) {
   MemoryArchive bytes(archive, size);
-  return ReadProjectEntry(&bytes, size, data, reason);
+  return ReadProjectEntry(bytes, size, data, reason);
 }
 
 }  // namespace quorvane

@@ -28,7 +28,7 @@ class ArchiveBytes {
 // *reason saying what is wrong with the archive or the entry. The archive
 // (size bytes) is untrusted: every offset and size in it is checked before it
 // is used, and the memory taken is the entry's size and a few small buffers.
-bool ReadProjectEntry(ArchiveBytes* archive, std::uint64_t size, std::string* data, std::string* reason);
+bool ReadProjectEntry(ArchiveBytes& archive, std::uint64_t size, std::string* data, std::string* reason);
 
 // The same for an archive held in memory.
 bool ReadProjectEntry(const void* archive, std::size_t size, std::string* data, std::string* reason);

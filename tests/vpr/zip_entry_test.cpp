@@ -100,14 +100,14 @@ TEST(ZipEntry, ReadsOnlyTheEndTheDirectoryAndTheProjectEntry) {
                ZipEntrySpec{"Project\\Audio\\b.wav", std::string(1 << 20, 'w'), ZipMethod::kDeflated}});
   CountingArchive counted(archive);
   std::string data, reason;
-  ASSERT_TRUE(ReadProjectEntry(&counted, archive.size(), &data, &reason)) << reason;
+  ASSERT_TRUE(ReadProjectEntry(counted, archive.size(), &data, &reason)) << reason;
   EXPECT_EQ(data, kJson);
   // The end record's window (64 KiB and a little), the directory and the project entry.
   EXPECT_LT(counted.read(), std::size_t{70000});
 
   // A read that fails is the reason.
   CountingArchive cut(archive);
-  EXPECT_FALSE(ReadProjectEntry(&cut, archive.size() + 1, &data, &reason));
+  EXPECT_FALSE(ReadProjectEntry(cut, archive.size() + 1, &data, &reason));
   EXPECT_EQ(reason, "read past the end");
 }
 
