@@ -20,10 +20,18 @@ struct FileStatus {
   std::uint64_t volume = 0;  // volume and index name the file itself, whatever path leads to it
   std::uint64_t index = 0;
   unsigned permissions = 0;  // natively the mode's permission bits; on Windows the file attributes
+  bool read_only = false;    // a regular file nobody may write to (natively: or not this user)
 };
 
 // Follows symbolic links, as opening the path would.
 FileStatus StatusOf(const std::string& path);
+
+// Where output meant for path goes. A symbolic link to a regular file gives
+// the path of the file itself, so that replacing it leaves the link a link;
+// *in_place is set when that file cannot be reached by any other path (a
+// /proc/self/fd link to a deleted file) and must be written where it is.
+// False, with a reason, for a link that leads nowhere.
+bool ResolveOutputPath(const std::string& path, std::string* resolved, bool* in_place, std::string* reason);
 
 // Whether both name one existing file (hard links, symbolic links, other spellings).
 bool SameFile(const FileStatus& a, const FileStatus& b);
@@ -36,9 +44,16 @@ bool MakeAbsolutePath(const std::string& path, std::string* absolute, std::strin
 bool FitsPathLimit(const std::string& path, std::string* reason);
 
 // A short, free, random name in the folder of target; the file is not created,
-// so that nothing exists before the conversion has loaded its document. Empty
-// when no free name was found.
-std::string TemporaryPathBeside(const std::string& target);
+// so that nothing exists before the conversion has loaded its document. False,
+// with the system's reason, when the folder cannot be searched or no name is free.
+bool TemporaryPathBeside(const std::string& target, std::string* path, std::string* reason);
+
+// Files created until RestoreNewFilePermissions get no permission that
+// existing lacks (natively through the umask), so a temporary file never
+// shows its content to anyone the finished file would not. Nothing on Windows,
+// where a replaced file keeps its security. Answers what to restore.
+unsigned LimitNewFilePermissions(const FileStatus& existing);
+void RestoreNewFilePermissions(unsigned saved);
 
 // Moves the finished temporary file over target. An existing regular target
 // keeps its permissions (on Windows its attributes and security).
@@ -52,8 +67,9 @@ void RemoveFile(const std::string& path);
 bool MakePrivateFolder(std::string* folder, std::string* reason);
 void RemoveFolder(const std::string& folder);
 
-// Copies a finished file into an existing target that is not a regular file
-// (a device, a pipe): opened for writing without creating or truncating it.
+// Copies a finished file into an existing target written in place (a device,
+// a pipe, a file reached only through a link): opened for writing without
+// creating it; only a regular file is truncated.
 bool CopyToExisting(const std::string& source, const std::string& target, std::string* reason);
 
 // Copies a finished file into out and flushes it.

@@ -8,12 +8,14 @@
 #include <cstdio>   // std::rename, std::snprintf
 #include <cstdlib>  // std::getenv
 #include <cstring>  // std::strerror
+#include <memory>  // std::unique_ptr
 #include <random>
 #include <vector>
 
 #include "cli/file_system.h"
 #include "convert/current_directory.h"
 #include "convert/path_name.h"
+#include "faults/fault_injection.h"
 
 namespace quorvane {
 
@@ -28,6 +30,13 @@ void Explain(std::string* reason, const char* what, const std::string& path = st
   *reason = what + path + ": " + std::strerror(error);
 }
 
+// Whether a test fails this call; then it fails with EIO as a broken disk would.
+bool Injected() {
+  if (!FaultInjected(FaultStep::kFileCall)) return false;
+  errno = EIO;
+  return true;
+}
+
 std::string FolderOf(const std::string& path) {
   const std::size_t name = FileNameStart<char>(path, kPathSeparators);
   return name == 0 ? std::string(".") : path.substr(0, name == 1 ? 1 : name - 1);
@@ -35,7 +44,7 @@ std::string FolderOf(const std::string& path) {
 
 // Opens source for reading; -1 with a reason on failure.
 int OpenFinished(const std::string& source, std::string* reason) {
-  const int descriptor = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  const int descriptor = Injected() ? -1 : open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) Explain(reason, "cannot read the converted file");
   return descriptor;
 }
@@ -44,7 +53,7 @@ int OpenFinished(const std::string& source, std::string* reason) {
 ssize_t ReadPiece(int descriptor, char* buffer, std::size_t size, std::string* reason) {
   ssize_t count;
   do {
-    count = read(descriptor, buffer, size);
+    count = Injected() ? -1 : read(descriptor, buffer, size);
   } while (count < 0 && errno == EINTR);
   if (count < 0) Explain(reason, "cannot read the converted file");
   return count;
@@ -52,7 +61,7 @@ ssize_t ReadPiece(int descriptor, char* buffer, std::size_t size, std::string* r
 
 bool WriteAll(int descriptor, const char* bytes, std::size_t count) {
   while (count > 0) {
-    const ssize_t written = write(descriptor, bytes, count);
+    const ssize_t written = Injected() ? -1 : write(descriptor, bytes, count);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return false;
     bytes += written;
@@ -73,7 +82,34 @@ FileStatus StatusOf(const std::string& path) {
   status.volume = static_cast<std::uint64_t>(info.st_dev);
   status.index = static_cast<std::uint64_t>(info.st_ino);
   status.permissions = static_cast<unsigned>(info.st_mode & 0777);
+  // Root may write anything, but a file without any write permission is meant to stay as it is.
+  status.read_only =
+      status.regular && ((info.st_mode & 0222) == 0 || (access(path.c_str(), W_OK) != 0 && errno == EACCES));
   return status;
+}
+
+bool ResolveOutputPath(const std::string& path, std::string* resolved, bool* in_place, std::string* reason) {
+  *resolved = path;
+  *in_place = false;
+  struct stat link;
+  if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
+  const FileStatus target = StatusOf(path);
+  if (!target.exists) {
+    *reason = path + " is a symbolic link that leads to no file";
+    return false;
+  }
+  if (!target.regular) return true;  // a device or a pipe: written through the link anyway
+  const std::unique_ptr<char, void (*)(void*)> real(realpath(path.c_str(), nullptr), std::free);
+  if (real != nullptr) {
+    const std::string file(real.get());
+    // A /proc/self/fd link names a deleted file as "... (deleted)": no path leads there.
+    if (SameFile(StatusOf(file), target)) {
+      *resolved = file;
+      return true;
+    }
+  }
+  *in_place = true;
+  return true;
 }
 
 bool SameFile(const FileStatus& a, const FileStatus& b) {
@@ -102,7 +138,7 @@ bool FitsPathLimit(const std::string& path, std::string* reason) {
   return false;
 }
 
-std::string TemporaryPathBeside(const std::string& target) {
+bool TemporaryPathBeside(const std::string& target, std::string* path, std::string* reason) {
   const std::string folder = FolderOf(target);
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -110,19 +146,34 @@ std::string TemporaryPathBeside(const std::string& target) {
     std::snprintf(name, sizeof name, "vsqx2vsq-%08x.part", static_cast<unsigned>(random()));
     const std::string candidate = folder + (folder.back() == '/' ? "" : "/") + name;
     struct stat info;
+    if (!Injected() && lstat(candidate.c_str(), &info) == 0) continue;  // taken
     // A name too long to look up is the caller's to refuse, with the limit as its reason.
-    if (lstat(candidate.c_str(), &info) != 0 && (errno == ENOENT || errno == ENAMETOOLONG)) return candidate;
+    if (errno == ENOENT || errno == ENAMETOOLONG) {
+      *path = candidate;
+      return true;
+    }
+    Explain(reason, "cannot make a temporary file in ", folder);  // a folder that cannot be searched
+    return false;
   }
-  return std::string();
+  *reason = "cannot find a free name for a temporary file in " + folder;
+  return false;
 }
+
+unsigned LimitNewFilePermissions(const FileStatus& existing) {
+  const mode_t current = umask(0);
+  umask(existing.regular ? current | (~existing.permissions & 0777) : current);
+  return current;
+}
+
+void RestoreNewFilePermissions(unsigned saved) { umask(static_cast<mode_t>(saved)); }
 
 bool MoveIntoPlace(const std::string& temporary, const std::string& target, const FileStatus& existing,
                    std::string* reason) {
-  if (existing.regular && chmod(temporary.c_str(), existing.permissions) != 0) {
+  if (existing.regular && (Injected() || chmod(temporary.c_str(), existing.permissions) != 0)) {
     Explain(reason, "cannot give the new file the permissions of ", target);
     return false;
   }
-  if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+  if (Injected() || std::rename(temporary.c_str(), target.c_str()) != 0) {
     Explain(reason, "cannot move the converted file to ", target);
     return false;
   }
@@ -133,16 +184,23 @@ void RemoveFile(const std::string& path) { unlink(path.c_str()); }
 
 bool MakePrivateFolder(std::string* folder, std::string* reason) {
   const char* variable = std::getenv("TMPDIR");
-  const std::string base = variable != nullptr && variable[0] != '\0' ? variable : "/tmp";
+  std::string base = variable != nullptr && variable[0] != '\0' ? variable : "/tmp";
+  // Absolute: the conversion switches to the document's folder before it writes there.
+  if (!MakeAbsolutePath(base, &base, reason)) return false;
   const std::string pattern = base + (base.back() == '/' ? "" : "/") + "vsqx2vsq-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) {  // mkdtemp makes it 0700
+  if (Injected() || mkdtemp(buffer.data()) == nullptr) {  // mkdtemp makes it 0700
     const int error = errno;
     *reason = "cannot make a temporary folder in " + base + ": " + std::strerror(error);
     return false;
   }
-  *folder = buffer.data();
+  try {
+    *folder = buffer.data();
+  } catch (...) {
+    rmdir(buffer.data());  // not known to the caller yet
+    throw;
+  }
   return true;
 }
 
@@ -169,8 +227,9 @@ bool CopyPieces(int input, std::string* reason, Write write) {
 bool CopyToExisting(const std::string& source, const std::string& target, std::string* reason) {
   const int input = OpenFinished(source, reason);
   if (input < 0) return false;
-  // No O_CREAT and no O_TRUNC: the target is a device or a pipe, written as it is.
-  const int output = open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  // No O_CREAT: the target exists. A device or a pipe is written as it is.
+  const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (StatusOf(target).regular ? O_TRUNC : 0);
+  const int output = Injected() ? -1 : open(target.c_str(), flags);
   if (output < 0) {
     Explain(reason, "cannot open ", target);
     close(input);
@@ -182,7 +241,7 @@ bool CopyToExisting(const std::string& source, const std::string& target, std::s
     return false;
   });
   close(input);
-  if (close(output) != 0 && copied) {
+  if ((close(output) != 0 || Injected()) && copied) {
     Explain(reason, "cannot write ", target);
     copied = false;
   }

@@ -28,7 +28,9 @@ void InstallInterruptCleanup() {
   action.sa_handler = RemoveAndDie;
   action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
-  for (const int signal_number : {SIGHUP, SIGINT, SIGTERM, SIGPIPE}) {
+  // Every signal whose default action ends the process and that comes from outside it.
+  for (const int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGVTALRM, SIGPROF,
+                                  SIGXCPU, SIGUSR1, SIGUSR2}) {
     struct sigaction previous;
     // A signal ignored by whoever started us stays ignored (nohup, background jobs).
     if (sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;

@@ -7,17 +7,22 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <new>  // std::bad_alloc
 #include <string>
 #include <vector>
 
 #include "vsqx/com_apartment.h"
 #include "cli/console_rules.h"
+#include "cli/interrupt_cleanup.h"
 #include "cli/vsqx2vsq_command.h"
 #include "text/wide_text_win32.h"
 #include "cli/windows_console.h"
 
-int wmain(int argc, wchar_t** argv) {
+namespace {
+
+int Run(int argc, wchar_t** argv) {
   using namespace quorvane;
+  InstallInterruptCleanup();
   const ComApartment com;  // the DOM lives in an apartment, as it does inside the host
   // "-o -" writes VSQ bytes to standard output: no line-end translation.
   _setmode(_fileno(stdout), _O_BINARY);
@@ -50,4 +55,15 @@ int wmain(int argc, wchar_t** argv) {
   }
   out.flush();
   return status;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("vsqx2vsq: out of memory\n", stderr);
+    return quorvane::kExitConversionFailed;
+  }
 }

@@ -2,6 +2,7 @@
 #include "cli/vsqx2vsq_command.h"
 
 #include <cstdlib>  // std::strtol
+#include <new>      // std::bad_alloc
 #include <string_view>
 
 #include "cli/file_system.h"
@@ -12,24 +13,30 @@
 namespace quorvane {
 namespace {
 
-// The help text; the default code page is the conversion's own.
-const std::string kUsage =
-    "Usage: vsqx2vsq [options] INPUT.vsqx...\n"
-    "Converts VOCALOID3 and VOCALOID4 sequences (.vsqx) into VSQ files (.vsq), each\n"
-    "written beside its input under the same name unless -o is given. VOCALOID4's\n"
-    "cross-synthesis and growl curves have no VSQ counterpart and are left out.\n"
-    "\n"
-    "Options:\n"
-    "  -o OUTPUT       write the VSQ file to OUTPUT (one input only); '-' writes\n"
-    "                  it to standard output (name a file '-' as ./-)\n"
-    "  --import-ope    turn note openings into the opening curve\n"
-    "  --import-vel    take note velocities as the dynamics of the notes\n"
-    "  --codepage N    code page of the text in the VSQ file (default " +
-    std::to_string(kDefaultCodePage) + ")\n"
-    "  --help          show this help and exit\n"
-    "  --version       show the version and exit\n"
-    "\n"
-    "Exit status: 0 when every input converted, 1 when any failed, 2 for a usage error.\n";
+// The help text; the default code page is the conversion's own. Made when
+// asked, so that even its memory is one the command can fail on cleanly.
+std::string Usage() {
+  return "Usage: vsqx2vsq [options] INPUT.vsqx|INPUT.vpr...\n"
+         "Converts VOCALOID3 and VOCALOID4 sequences (.vsqx) and VOCALOID5 and VOCALOID6\n"
+         "projects (.vpr) into VSQ files (.vsq), each written beside its input under the\n"
+         "same name unless -o is given. The kind of input is told by its content, not by\n"
+         "its name. Left out, having no VSQ counterpart: VOCALOID4's cross-synthesis and\n"
+         "growl curves; a .vpr's effects, AI expression data, audio tracks and vibrato\n"
+         "depth and rate curves.\n"
+         "\n"
+         "Options:\n"
+         "  -o OUTPUT       write the VSQ file to OUTPUT (one input only); '-' writes\n"
+         "                  it to standard output (name a file '-' as ./-)\n"
+         "  --import-ope    turn note openings into the opening curve\n"
+         "  --import-vel    take note velocities as the dynamics of the notes\n"
+         "  --codepage N    code page of the text in the VSQ file (default " +
+         std::to_string(kDefaultCodePage) +
+         ")\n"
+         "  --help          show this help and exit\n"
+         "  --version       show the version and exit\n"
+         "\n"
+         "Exit status: 0 when every input converted, 1 when any failed, 2 for a usage error.\n";
+}
 
 const char kStandardOutput[] = "-";
 
@@ -40,10 +47,10 @@ struct Options {
   std::vector<std::string> inputs;
 };
 
-// An output written by this run, and the input it came from.
+// An output written by this run, and the job that wrote it.
 struct WrittenOutput {
   FileStatus file;
-  std::string input;
+  std::size_t job;
 };
 
 // One input's conversion, its paths settled before anything is written.
@@ -51,8 +58,11 @@ struct Job {
   std::string input;  // as given, for messages
   std::string output;
   std::string absolute_input;
-  std::string absolute_output;  // empty for standard output
+  std::string absolute_output;  // empty for standard output; a link's regular file itself
+  bool in_place = false;        // written where it is, never replaced
+  FileStatus source;            // what the input names before the run writes anything
   FileStatus target;            // what the output path names now
+  std::string failure;          // why the paths could not be settled
 };
 
 int UsageError(std::ostream& err, const std::string& message) {
@@ -78,16 +88,32 @@ bool Absolute(const std::string& path, const std::string& role, std::string* abs
   return false;
 }
 
-// Settles the paths and refuses an output that would destroy something: the
-// input itself, or what an earlier input of this run wrote.
-bool PrepareJob(Job* job, const std::vector<WrittenOutput>& written, std::string* reason) {
+// Settles the paths of a job before any input of the run is converted.
+bool PlanJob(Job* job, std::string* reason) {
   if (!Absolute(job->input, "", &job->absolute_input, reason)) return false;
+  job->source = StatusOf(job->absolute_input);
   if (job->output == kStandardOutput) return true;
-  if (!Absolute(job->output, "output " + job->output + ": ", &job->absolute_output, reason)) return false;
+  std::string absolute;
+  return Absolute(job->output, "output " + job->output + ": ", &absolute, reason) &&
+         ResolveOutputPath(absolute, &job->absolute_output, &job->in_place, reason) &&
+         Absolute(job->absolute_output, "output " + job->output + ": ", &job->absolute_output, reason);
+}
+
+// Refuses an output that would destroy something: an input of this run (read
+// already or still to be read), what an earlier input wrote, or a read-only file.
+bool CheckJob(Job* job, const std::vector<Job>& jobs, const std::vector<WrittenOutput>& written,
+              std::string* reason) {
+  if (job->absolute_output.empty()) return true;
   job->target = StatusOf(job->absolute_output);
-  if (SameFile(StatusOf(job->absolute_input), job->target)) {
+  if (SameFile(job->source, job->target)) {
     *reason = "the output would replace the input";
     return false;
+  }
+  for (const Job& other : jobs) {
+    if (job->target.regular && SameFile(other.source, job->target)) {
+      *reason = "the output " + job->output + " would replace " + other.input + ", an input of this run";
+      return false;
+    }
   }
   if (job->target.folder) {
     *reason = job->output + " is a folder";
@@ -95,9 +121,13 @@ bool PrepareJob(Job* job, const std::vector<WrittenOutput>& written, std::string
   }
   for (const WrittenOutput& earlier : written) {
     if (SameFile(earlier.file, job->target)) {
-      *reason = job->output + " was already written from " + earlier.input + " in this run";
+      *reason = job->output + " was already written from " + jobs[earlier.job].input + " in this run";
       return false;
     }
+  }
+  if (job->target.read_only && !job->in_place) {
+    *reason = "cannot replace " + job->output + ": it is read-only";
+    return false;
   }
   const std::string& target = job->absolute_output;
   const std::size_t name = FileNameStart<char>(target, kPathSeparators);
@@ -110,25 +140,59 @@ bool PrepareJob(Job* job, const std::vector<WrittenOutput>& written, std::string
   return true;
 }
 
-// Converts into a temporary file beside the target, which replaces the target
-// only once it is whole.
-bool ConvertBeside(const Job& job, const ConversionSettings& settings, std::string* reason) {
-  const std::string temporary = TemporaryPathBeside(job.absolute_output);
-  if (temporary.empty()) {
-    *reason = "cannot find a free name for a temporary file beside " + job.output;
-    return false;
+// The temporary file (and private folder) of one conversion: removed by an
+// interrupting signal while armed, and by the scope however it ends, an
+// exception included, unless the file was moved into place.
+struct TemporaryFiles {
+  TemporaryFiles(const std::string& file_path, const std::string* folder_path)
+      : file(file_path), folder(folder_path) {
+    try {
+      ArmInterruptCleanup(file.c_str(), folder != nullptr ? folder->c_str() : nullptr);
+    } catch (...) {
+      // Out of memory before anything was armed (Windows copies the paths): no
+      // destructor runs, and the file does not exist yet, but the folder does.
+      if (folder != nullptr) RemoveFolder(*folder);
+      throw;
+    }
   }
+  TemporaryFiles(const TemporaryFiles&) = delete;
+  TemporaryFiles& operator=(const TemporaryFiles&) = delete;
+  ~TemporaryFiles() {
+    if (!moved) RemoveFile(file);
+    if (folder != nullptr) RemoveFolder(*folder);
+    DisarmInterruptCleanup();
+  }
+  const std::string& file;
+  const std::string* folder;
+  bool moved = false;
+};
+
+// Converts into a temporary file beside the target, which replaces the target
+// only once it is whole; *made is then the file now at the target.
+bool ConvertBeside(const Job& job, const ConversionSettings& settings, FileStatus* made, std::string* reason) {
+  std::string temporary;
+  if (!TemporaryPathBeside(job.absolute_output, &temporary, reason)) return false;
   std::string why;
   if (!FitsPathLimit(temporary, &why)) {
     *reason = "a temporary file beside " + job.output + " would need too long a path: " + why;
     return false;
   }
-  ArmInterruptCleanup(temporary.c_str(), nullptr);
-  const bool converted = ConvertVsqxFile(job.absolute_input.c_str(), temporary.c_str(), settings, reason) &&
-                         MoveIntoPlace(temporary, job.absolute_output, job.target, reason);
-  if (!converted) RemoveFile(temporary);
-  DisarmInterruptCleanup();
-  return converted;
+  TemporaryFiles files(temporary, nullptr);
+  // Created no more open than the file it replaces, so it never shows the song to more users.
+  const unsigned saved = LimitNewFilePermissions(job.target);
+  const bool converted = ConvertVsqxFile(job.absolute_input.c_str(), temporary.c_str(), settings, reason);
+  RestoreNewFilePermissions(saved);
+  if (!converted) return false;
+  // Known before the move, so that nothing after it can fail: the move keeps the file's identity.
+  *made = StatusOf(temporary);
+  files.moved = MoveIntoPlace(temporary, job.absolute_output, job.target, reason);
+  if (!files.moved) return false;
+  try {
+    const FileStatus now = StatusOf(job.absolute_output);  // the system's own word, where memory allows
+    if (now.exists) *made = now;
+  } catch (const std::bad_alloc&) {
+  }
+  return true;
 }
 
 // Converts into a private temporary file and only then copies the finished
@@ -138,15 +202,68 @@ bool ConvertThroughPrivateFile(const Job& job, const ConversionSettings& setting
                                std::string* reason) {
   std::string folder;
   if (!MakePrivateFolder(&folder, reason)) return false;
-  const std::string file = folder + kPathSeparator + "converted.vsq";
-  ArmInterruptCleanup(file.c_str(), folder.c_str());
-  const bool converted = ConvertVsqxFile(job.absolute_input.c_str(), file.c_str(), settings, reason) &&
-                         (job.absolute_output.empty() ? CopyToStream(file, out, reason)
-                                                      : CopyToExisting(file, job.absolute_output, reason));
-  RemoveFile(file);
-  RemoveFolder(folder);
-  DisarmInterruptCleanup();
-  return converted;
+  std::string file;
+  try {
+    file = folder + kPathSeparator + "converted.vsq";
+  } catch (...) {
+    RemoveFolder(folder);
+    throw;
+  }
+  const TemporaryFiles files(file, &folder);
+  return ConvertVsqxFile(job.absolute_input.c_str(), file.c_str(), settings, reason) &&
+         (job.absolute_output.empty() ? CopyToStream(file, out, reason)
+                                      : CopyToExisting(file, job.absolute_output, reason));
+}
+
+// Converts one planned job; false with a reason when it failed or was refused.
+// Once the output is in place nothing more needs memory, so no success is
+// reported as a failure.
+bool RunJob(std::size_t index, std::vector<Job>* jobs, const ConversionSettings& settings,
+            std::vector<WrittenOutput>* written, std::ostream& out, std::string* reason) {
+  Job* job = &(*jobs)[index];
+  if (!job->failure.empty()) {
+    *reason = job->failure;
+    return false;
+  }
+  if (!CheckJob(job, *jobs, *written, reason)) return false;
+  const bool direct = job->absolute_output.empty() || job->in_place ||
+                      (job->target.exists && !job->target.regular);
+  // Written in place, the file keeps what it was.
+  FileStatus made = job->target;
+  const bool converted = direct ? ConvertThroughPrivateFile(*job, settings, out, reason)
+                                : ConvertBeside(*job, settings, &made, reason);
+  if (!converted) return false;
+  if (made.regular) written->push_back({made, index});  // room reserved
+  return true;
+}
+
+// Converts every input, each of them refused or failed on its own; answers how many failed.
+std::size_t ConvertAll(const Options& options, std::ostream& out, std::ostream& err) {
+  // Every path is settled before the first write, so that no output can replace an input still to be read.
+  std::vector<Job> jobs(options.inputs.size());
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    Job& job = jobs[i];
+    job.input = options.inputs[i];
+    job.output = options.has_output ? options.output : DefaultOutputPath(job.input);
+    if (!PlanJob(&job, &job.failure) && job.failure.empty()) job.failure = "cannot settle the paths";
+  }
+  std::vector<WrittenOutput> written;
+  written.reserve(jobs.size());
+  std::size_t failed = 0;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    const Job& job = jobs[i];
+    std::string reason;
+    bool converted = false;
+    try {
+      converted = RunJob(i, &jobs, options.settings, &written, out, &reason);
+    } catch (const std::bad_alloc&) {
+      reason = "out of memory";  // short enough to need no memory of its own
+    }
+    if (converted) continue;
+    ++failed;
+    err << "vsqx2vsq: " << job.input << ": " << reason << "\n";
+  }
+  return failed;
 }
 
 }  // namespace
@@ -155,8 +272,10 @@ std::string DefaultOutputPath(const std::string& input) {
   return input.substr(0, ExtensionDot<char>(input, kPathSeparators)) + ".vsq";
 }
 
-int RunVsqx2Vsq(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                Summary summary) {
+namespace {
+
+int RunCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+               Summary summary) {
   Options options;
   options.settings.code_page = kDefaultCodePage;
   bool only_inputs = false;
@@ -169,7 +288,7 @@ int RunVsqx2Vsq(const std::vector<std::string>& arguments, std::ostream& out, st
     } else if (argument == "--") {
       only_inputs = true;
     } else if (argument == "--help" || argument == "-h") {
-      out << kUsage;
+      out << Usage();
       return kExitSuccess;
     } else if (argument == "--version") {
       out << "vsqx2vsq " << QUORVANE_VERSION << "\n";
@@ -204,30 +323,24 @@ int RunVsqx2Vsq(const std::vector<std::string>& arguments, std::ostream& out, st
                       "-o takes one input only, " + std::to_string(options.inputs.size()) + " were given");
   }
 
-  std::vector<WrittenOutput> written;
-  std::size_t failed = 0;
-  for (const std::string& input : options.inputs) {
-    Job job;
-    job.input = input;
-    job.output = options.has_output ? options.output : DefaultOutputPath(input);
-    std::string reason;
-    if (PrepareJob(&job, written, &reason)) {
-      const bool direct = job.absolute_output.empty() || (job.target.exists && !job.target.regular);
-      const bool converted = direct ? ConvertThroughPrivateFile(job, options.settings, out, &reason)
-                                    : ConvertBeside(job, options.settings, &reason);
-      if (converted) {
-        const FileStatus now = StatusOf(job.absolute_output);
-        if (now.regular) written.push_back({now, input});
-        continue;
-      }
-    }
-    ++failed;
-    err << "vsqx2vsq: " << input << ": " << reason << "\n";
-  }
+  const std::size_t failed = ConvertAll(options, out, err);
   if (options.inputs.size() > 1 || summary == Summary::kAlways) {
     out << (options.inputs.size() - failed) << " converted, " << failed << " failed\n";
   }
   return failed == 0 ? kExitSuccess : kExitConversionFailed;
+}
+
+}  // namespace
+
+int RunVsqx2Vsq(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                Summary summary) {
+  try {
+    return RunCommand(arguments, out, err, summary);
+  } catch (const std::bad_alloc&) {
+    // Every temporary file is gone by now: each is removed as its scope unwinds.
+    err << "vsqx2vsq: out of memory\n";
+    return kExitConversionFailed;
+  }
 }
 
 }  // namespace quorvane

@@ -54,51 +54,62 @@ bool ReadSequenceFile(const char* path, const ConversionSettings& settings, Sequ
   return true;
 }
 
-// Restores the current directory however the call ends.
-struct DirectoryScope {
-  std::string saved_directory = SaveCurrentDirectory();
-  ~DirectoryScope() { RestoreCurrentDirectory(saved_directory); }
+// Closes and removes an unfinished output and restores the current directory
+// however the write ends, running out of memory included; none of it needs memory.
+struct WriteScope {
+  std::string saved_directory;
+  bool directory_entered = false;
+  OutputFile* file = nullptr;        // open until closed
+  const char* unfinished = nullptr;  // the output's path until it is whole
+  ~WriteScope() {
+    if (file != nullptr) CloseOutputFile(file);
+    if (unfinished != nullptr) DeleteOutputFile(unfinished);
+    if (directory_entered) RestoreCurrentDirectory(saved_directory);
+  }
 };
 
 // Writes the sequence to output_path, leaving no file behind when that fails.
 bool WriteSequenceFile(const Sequence& sequence, const char* input_path, const char* output_path,
-                       const ConversionSettings& settings, std::string* reason) {
+                       const ConversionSettings& settings, WriteScope* scope, std::string* reason) {
   // The document's folder is the current directory while the file is written,
   // so anything named relative to it (a relative output path among them)
-  // resolves beside the document whatever the caller's directory is. The
-  // scope puts the caller's directory back on every path out.
-  const DirectoryScope directory;
-  EnterDocumentFolder(input_path);
+  // resolves beside the document whatever the caller's directory is. A
+  // directory that cannot be read could not be returned to: then it stays.
+  scope->saved_directory = SaveCurrentDirectory();
+  if (!scope->saved_directory.empty()) {
+    scope->directory_entered = true;
+    EnterDocumentFolder(input_path);
+  }
 
   std::string output_failure;
-  OutputFile* file = CreateOutputFile(output_path, &output_failure);
-  if (file == nullptr) {
+  scope->file = CreateOutputFile(output_path, &output_failure);
+  if (scope->file == nullptr) {
     SetReason(reason, output_failure);
     return false;
   }
+  scope->unfinished = output_path;
   bool written = false;
   bool abandoned = false;
   try {
-    written = WriteVsqSequence(sequence, file, settings);
+    written = WriteVsqSequence(sequence, scope->file, settings);
   } catch (const ConversionAbandoned& failure) {
     abandoned = true;
     SetReason(reason, failure.what());
-  } catch (const std::bad_alloc&) {
-    abandoned = true;
-    SetReason(reason, "out of memory");
   }
   // The file keeps its first failure, so a write nobody checked still fails the conversion here.
+  OutputFile* const file = scope->file;
+  scope->file = nullptr;
   if (!CloseOutputFile(file, &output_failure)) {
     written = false;
     if (!abandoned) SetReason(reason, output_failure);
   } else if (!written && !abandoned) {
     SetReason(reason, "cannot write the output file");
   }
+  scope->unfinished = nullptr;
+  if (written) return true;
   // A failed conversion leaves nothing behind that the host could mistake for a sequence.
-  if (!written && !DeleteOutputFile(output_path) && reason != nullptr) {
-    *reason += "; the partial output could not be removed";
-  }
-  return written;
+  if (!DeleteOutputFile(output_path) && reason != nullptr) *reason += "; the partial output could not be removed";
+  return false;
 }
 
 }  // namespace
@@ -108,14 +119,17 @@ bool ConvertVsqxFile(const char* input_path, const char* output_path, const Conv
   // Read, free the source, then write: the source's DOM is gone before the
   // file grows. A failure inside the source waits in the sequence, so a file
   // that cannot be created is still the reason it was before the read.
-  Sequence sequence;
+  // Memory can run out anywhere, not only in the conversion proper: the
+  // scopes undo whatever was done by then.
   try {
+    Sequence sequence;
     if (!ReadSequenceFile(input_path, settings, &sequence, reason)) return false;
+    WriteScope scope;
+    return WriteSequenceFile(sequence, input_path, output_path, settings, &scope, reason);
   } catch (const std::bad_alloc&) {
-    SetReason(reason, "out of memory");
+    SetReason(reason, "out of memory");  // short enough to need no memory of its own
     return false;
   }
-  return WriteSequenceFile(sequence, input_path, output_path, settings, reason);
 }
 
 }  // namespace quorvane

@@ -7,17 +7,20 @@
 
 #include "convert/current_directory.h"
 #include "convert/path_name.h"
+#include "faults/fault_injection.h"
 
 namespace quorvane {
 
 namespace {
 
 // chdir, also for a path longer than the system takes in one call: then one
-// piece of whole folder names at a time.
+// piece of whole folder names at a time. Needs no memory, so that a
+// conversion that ran out of it still finds its way back.
 bool ChangeDirectory(const std::string& path) {
   if (chdir(path.c_str()) == 0) return true;
   if (errno != ENAMETOOLONG) return false;
   constexpr std::size_t kPiece = 1024;  // well within the limit; a folder name is far shorter
+  char piece[kPiece + 1];
   std::size_t start = 0;
   while (start < path.size()) {
     std::size_t end = path.size();
@@ -26,7 +29,9 @@ bool ChangeDirectory(const std::string& path) {
       if (end == std::string::npos || end <= start) return false;
     }
     // The first piece keeps a leading '/'; the others go on from where the last one ended.
-    if (chdir(path.substr(start, end - start).c_str()) != 0) return false;
+    path.copy(piece, end - start, start);
+    piece[end - start] = '\0';
+    if (chdir(piece) != 0) return false;
     start = end + 1;
   }
   return true;
@@ -36,6 +41,7 @@ bool ChangeDirectory(const std::string& path) {
 
 std::string SaveCurrentDirectory() {
   // No fixed size: a working folder may be longer than any buffer chosen ahead.
+  if (FaultInjected(FaultStep::kFileCall)) return std::string();  // a test's failing getcwd
   std::vector<char> buffer(4096);
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {
     if (errno != ERANGE) return std::string();

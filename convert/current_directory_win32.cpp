@@ -5,6 +5,7 @@
 
 #include "convert/current_directory.h"
 #include "convert/path_name.h"
+#include "faults/fault_injection.h"
 #include "text/wide_text_win32.h"
 
 namespace quorvane {
@@ -24,6 +25,7 @@ std::wstring ToWide(const std::string& text) {
 }  // namespace
 
 std::string SaveCurrentDirectory() {
+  if (FaultInjected(FaultStep::kFileCall)) return std::string();  // a test's failing call
   const DWORD needed = GetCurrentDirectoryW(0, nullptr);
   if (needed == 0) return std::string();
   std::wstring directory(needed, L'\0');
@@ -45,8 +47,9 @@ void EnterDocumentFolder(const char* document_path) {
 }
 
 void RestoreCurrentDirectory(const std::string& saved) {
-  if (saved.empty()) return;
-  SetCurrentDirectoryW(ToWide(saved).c_str());
+  // Converted without memory: a conversion that ran out of it still finds its way back.
+  wchar_t wide[kLongestWidePath];
+  if (!saved.empty() && Utf8ToWideBuffer(saved.c_str(), wide, kLongestWidePath)) SetCurrentDirectoryW(wide);
 }
 
 }  // namespace quorvane

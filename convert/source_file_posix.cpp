@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "convert/source_file.h"
+#include "faults/fault_injection.h"
 
 namespace quorvane {
 namespace {
@@ -21,6 +22,13 @@ class PosixArchiveFile final : public ArchiveFile {
   ~PosixArchiveFile() override { close(fd_); }
 
   bool Read(std::uint64_t offset, std::size_t count, void* into, std::string* reason) override {
+    if (FaultInjected(FaultStep::kFileCall))
+      return Failed(std::strerror(EIO), reason);  // as a broken disk would
+    return ReadRange(offset, count, into, reason);
+  }
+
+  // The read itself, also for the first look, which no test fails (it only routes the file).
+  bool ReadRange(std::uint64_t offset, std::size_t count, void* into, std::string* reason) {
     char* bytes = static_cast<char*>(into);
     std::size_t done = 0;
     while (done < count) {
@@ -49,16 +57,18 @@ class PosixArchiveFile final : public ArchiveFile {
 }  // namespace
 
 std::unique_ptr<ArchiveFile> OpenArchiveSource(const char* path) {
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  // Without blocking: a named pipe with no writer would hold the open forever.
+  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
-  std::unique_ptr<ArchiveFile> file(new PosixArchiveFile(fd));
+  std::unique_ptr<PosixArchiveFile> file(new PosixArchiveFile(fd));
   struct stat status;
   // Only a regular file is looked at twice: a look into a pipe would take its bytes from the XML loader.
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 4) return nullptr;
   file->size = static_cast<std::uint64_t>(status.st_size);
   char head[sizeof kZipLocalHeader];
   std::string ignored;
-  if (!file->Read(0, sizeof head, head, &ignored) || std::memcmp(head, kZipLocalHeader, sizeof head) != 0) {
+  if (!file->ReadRange(0, sizeof head, head, &ignored) ||
+      std::memcmp(head, kZipLocalHeader, sizeof head) != 0) {
     return nullptr;
   }
   return file;

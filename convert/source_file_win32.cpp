@@ -6,6 +6,7 @@
 #include <cstring>    // std::memcmp
 
 #include "convert/source_file.h"
+#include "faults/fault_injection.h"
 #include "text/wide_text_win32.h"
 
 namespace quorvane {
@@ -19,6 +20,12 @@ class Win32ArchiveFile final : public ArchiveFile {
   ~Win32ArchiveFile() override { CloseHandle(handle_); }
 
   bool Read(std::uint64_t offset, std::size_t count, void* into, std::string* reason) override {
+    if (FaultInjected(FaultStep::kFileCall)) return Failed(SystemMessage(ERROR_READ_FAULT), reason);
+    return ReadRange(offset, count, into, reason);
+  }
+
+  // The read itself, also for the first look, which no test fails (it only routes the file).
+  bool ReadRange(std::uint64_t offset, std::size_t count, void* into, std::string* reason) {
     char* bytes = static_cast<char*>(into);
     std::size_t done = 0;
     while (done < count) {
@@ -54,7 +61,7 @@ std::unique_ptr<ArchiveFile> OpenArchiveSource(const char* path) {
   const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  std::unique_ptr<ArchiveFile> file(new Win32ArchiveFile(handle));
+  std::unique_ptr<Win32ArchiveFile> file(new Win32ArchiveFile(handle));
   // Only a file on disk is looked at twice: a look into a pipe would take its bytes from the XML loader.
   LARGE_INTEGER size;
   if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size) || size.QuadPart < 4)
@@ -62,7 +69,8 @@ std::unique_ptr<ArchiveFile> OpenArchiveSource(const char* path) {
   file->size = static_cast<std::uint64_t>(size.QuadPart);
   char head[sizeof kZipLocalHeader];
   std::string ignored;
-  if (!file->Read(0, sizeof head, head, &ignored) || std::memcmp(head, kZipLocalHeader, sizeof head) != 0) {
+  if (!file->ReadRange(0, sizeof head, head, &ignored) ||
+      std::memcmp(head, kZipLocalHeader, sizeof head) != 0) {
     return nullptr;
   }
   return file;

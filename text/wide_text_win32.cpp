@@ -16,6 +16,10 @@ bool Utf8ToWide(const std::string& text, std::wstring* wide) {
          length;
 }
 
+bool Utf8ToWideBuffer(const char* text, wchar_t* wide, int size) {
+  return text[0] != '\0' && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, wide, size) > 0;
+}
+
 bool WideToUtf8(const std::wstring& wide, std::string* text) {
   text->clear();
   if (wide.empty()) return true;

@@ -8,6 +8,14 @@ namespace quorvane {
 // False when text is not valid UTF-8 (never a silently replaced character).
 bool Utf8ToWide(const std::string& text, std::wstring* wide);
 
+// The longest path the W functions take, in UTF-16 units with the terminating zero.
+constexpr int kLongestWidePath = 32768;
+
+// Utf8ToWide into a zero-terminated buffer of size units, needing no memory
+// (for cleaning up after memory ran out); false when text is not UTF-8, is
+// empty or does not fit.
+bool Utf8ToWideBuffer(const char* text, wchar_t* wide, int size);
+
 // False when wide holds a lone surrogate, which UTF-8 cannot carry.
 bool WideToUtf8(const std::wstring& wide, std::string* text);
 

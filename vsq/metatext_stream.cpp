@@ -8,7 +8,7 @@
 #include <cstring>    // std::memcpy
 #include <new>        // std::nothrow
 
-#include "vsq/output_faults.h"
+#include "faults/fault_injection.h"
 #include "vsq/piece_format.h"
 
 namespace quorvane {
@@ -47,7 +47,7 @@ bool MakeRoom(MetatextStream* stream, std::uint32_t count) {
   const auto grown =
       static_cast<std::size_t>(std::min<std::uint64_t>(std::max(doubled, needed), kMaxMetatextSize));
   void* moved =
-      OutputFaultInjected(OutputStep::kStreamAllocation) ? nullptr : std::realloc(stream->bytes, grown);
+      FaultInjected(FaultStep::kStreamAllocation) ? nullptr : std::realloc(stream->bytes, grown);
   if (moved == nullptr) return Fail(stream, kOutOfMemory);
   stream->bytes = static_cast<char*>(moved);
   stream->capacity = static_cast<std::uint32_t>(grown);
@@ -57,7 +57,7 @@ bool MakeRoom(MetatextStream* stream, std::uint32_t count) {
 // A piece too long for the stack buffer: formatted again into one of its size.
 std::uint32_t AppendLongPiece(MetatextStream* stream, std::size_t length, const char* format, va_list args) {
   if (length > kMaxMetatextSize) return Fail(stream, kTooLarge);
-  char* piece = OutputFaultInjected(OutputStep::kStreamAllocation)
+  char* piece = FaultInjected(FaultStep::kStreamAllocation)
                     ? nullptr
                     : static_cast<char*>(std::malloc(length + 1));
   if (piece == nullptr) return Fail(stream, kOutOfMemory);
@@ -70,7 +70,7 @@ std::uint32_t AppendLongPiece(MetatextStream* stream, std::size_t length, const 
 }  // namespace
 
 MetatextStream* CreateMetatextStream() {
-  if (OutputFaultInjected(OutputStep::kStreamAllocation)) return nullptr;
+  if (FaultInjected(FaultStep::kStreamAllocation)) return nullptr;
   return new (std::nothrow) MetatextStream();
 }
 

@@ -3,7 +3,7 @@
 
 #include <new>  // std::nothrow
 
-#include "vsq/output_faults.h"
+#include "faults/fault_injection.h"
 #include "vsq/system_file.h"
 
 namespace quorvane {
@@ -37,7 +37,7 @@ template <typename Call>
 bool Checked(OutputFile* file, const char* what, Call call) {
   if (file->failure != nullptr) return false;
   int error = 0;
-  if (OutputFaultInjected(OutputStep::kFileCall)) return Fail(file, what, 0);
+  if (FaultInjected(FaultStep::kFileCall)) return Fail(file, what, 0);
   if (!call(&error)) return Fail(file, what, error);
   return true;
 }
@@ -48,7 +48,7 @@ OutputFile* CreateOutputFile(const char* path, std::string* reason) {
   // The record comes first, so that no file is made when there is no memory for it.
   auto* file = new (std::nothrow) OutputFile;
   int error = 0;
-  if (file != nullptr && !OutputFaultInjected(OutputStep::kFileCall))
+  if (file != nullptr && !FaultInjected(FaultStep::kFileCall))
     file->system = CreateSystemFile(path, &error);
   if (file == nullptr || file->system == nullptr) {
     if (reason != nullptr) *reason = file == nullptr ? "out of memory" : Describe(kCannotCreate, error);
@@ -83,7 +83,7 @@ bool CloseOutputFile(OutputFile* file, std::string* reason) {
   if (file == nullptr) return true;
   int error = 0;
   // The platform file is closed in any case; a test's fault only changes the answer.
-  const bool injected = OutputFaultInjected(OutputStep::kFileCall);
+  const bool injected = FaultInjected(FaultStep::kFileCall);
   if (!CloseSystemFile(file->system, &error)) {
     Fail(file, kCannotWrite, error);
   } else if (injected) {

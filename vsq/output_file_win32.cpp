@@ -79,8 +79,9 @@ SystemFile* CreateSystemFile(const char* path, int* error) {
     *error = ERROR_NOT_ENOUGH_MEMORY;
     return nullptr;
   }
-  file->handle =
-      CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Shared for deletion only: an interrupted command line removes its unfinished file.
+  file->handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file->handle == INVALID_HANDLE_VALUE) {
     *error = static_cast<int>(GetLastError());
     delete file;
@@ -121,9 +122,9 @@ bool CloseSystemFile(SystemFile* file, int* error) {
 }
 
 bool DeleteSystemFile(const char* path) {
-  int error = 0;
-  std::wstring wide;
-  return WidePath(path, &wide, &error) && DeleteFileW(wide.c_str()) != 0;
+  // Converted without memory: a partial file goes even when memory ran out.
+  wchar_t wide[kLongestWidePath];
+  return Utf8ToWideBuffer(path, wide, kLongestWidePath) && DeleteFileW(wide) != 0;
 }
 
 std::string SystemErrorText(int error) {

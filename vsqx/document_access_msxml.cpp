@@ -119,17 +119,21 @@ std::string TrimEnd(std::string text) {
   return text;
 }
 
-// What the parser says about a failed load, with where it stopped.
-std::string LoadFailure(IXMLDOMDocument2* dom) {
+// What the parser says about a failed load, with where it stopped. A parser
+// that ran out of memory says so: the document may well be well-formed.
+std::string LoadFailure(IXMLDOMDocument2* dom, HRESULT status) {
   ComRef<IXMLDOMParseError> error;
   Bstr reason;
   LONG line = 0;
   LONG column = 0;
+  LONG code = 0;
   if (SUCCEEDED(dom->get_parseError(error.Out())) && error) {
+    error->get_errorCode(&code);
     error->get_reason(reason.Out());
     error->get_line(&line);
     error->get_linepos(&column);
   }
+  if (status == E_OUTOFMEMORY || code == E_OUTOFMEMORY) return "out of memory for the document";
   std::string why = "not a well-formed XML document";
   const std::string said = TrimEnd(EncodeText(reason.Text(), kSystemCodePage));
   if (!said.empty()) why += ": " + said;
@@ -214,7 +218,7 @@ SequenceDocument* Load(VARIANT* source, std::string* reason) {
     // Some parsers (Wine's among them) ignore ProhibitDTD: a DOCTYPE that got through is refused here.
     ComRef<IXMLDOMDocumentType> doctype;
     if (FAILED(status) || loaded != VARIANT_TRUE) {
-      why = LoadFailure(dom.get());
+      why = LoadFailure(dom.get(), status);
     } else if (SUCCEEDED(dom->get_doctype(doctype.Out())) && doctype) {
       why = "the document carries a DOCTYPE, which is refused";
     } else {

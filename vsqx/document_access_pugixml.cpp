@@ -1,10 +1,17 @@
 // Document access natively, over pugixml: names as written, text as the platform DOM gives it.
-#include <cstdio>   // std::fopen
-#include <cstring>  // std::strlen, std::strcmp, std::memmove
+#include <fcntl.h>  // open
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>  // read, close
+
+#include <cerrno>
+#include <cstring>  // std::strlen, std::strcmp, std::memmove, std::strerror
+#include <limits>
 #include <memory>   // std::unique_ptr
 #include <new>      // std::bad_alloc
 #include <pugixml.hpp>
 
+#include "faults/fault_injection.h"
 #include "text/ascii_text.h"
 #include "vsqx/document_access.h"
 #include "vsqx/pugixml_tree_adjust.h"
@@ -149,6 +156,10 @@ SequenceDocument* Parse(const DocumentText& text, const void* bytes, void*& owne
     result = document->dom.load_buffer(static_cast<const char*>(bytes) + text.begin, text.end - text.begin,
                                        options, pugi::encoding_utf8);
   }
+  if (result.status == pugi::status_out_of_memory) {
+    if (reason != nullptr) *reason = "out of memory for the document";
+    return nullptr;
+  }
   if (!result) {
     if (reason != nullptr) {
       *reason = std::string("not a well-formed XML document: ") + result.description() + " at byte offset " +
@@ -183,31 +194,111 @@ SequenceDocument* CheckAndParse(const void* bytes, std::size_t size, void* owned
   return document;
 }
 
+// Whether a test fails this call; then it fails with EIO as a broken disk would.
+bool ReadInjected() {
+  if (!FaultInjected(FaultStep::kFileCall)) return false;
+  errno = EIO;
+  return true;
+}
+
+// How long a named pipe that nobody has opened for writing yet is given to get
+// a writer: a writer started beside the conversion needs a moment to open it.
+constexpr int kPipeWriterWaitMilliseconds = 2000;
+
+// Reads from descriptor into bytes (from pugixml's allocator, grown as needed)
+// until the end. A regular file's buffer has a byte to spare, so that one read
+// past its size sees the end; a pipe is waited on while a writer holds it open,
+// and a named one without a writer for a moment, but never forever.
+bool ReadToEnd(int descriptor, std::size_t expected, bool named_pipe, void** bytes, std::size_t* size,
+               std::string* why) {
+  bool waited_for_writer = !named_pipe;
+  std::size_t capacity = expected < std::numeric_limits<std::size_t>::max() ? expected + 1 : expected;
+  *size = 0;
+  *bytes = pugi::get_memory_allocation_function()(capacity);
+  for (;;) {
+    if (*bytes == nullptr) {
+      *why = "out of memory for the document";
+      return false;
+    }
+    if (*size == capacity) {
+      if (capacity > std::numeric_limits<std::size_t>::max() / 2) {
+        *why = "the document is too large";
+        return false;
+      }
+      void* grown = pugi::get_memory_allocation_function()(capacity * 2);
+      if (grown != nullptr) std::memcpy(grown, *bytes, *size);
+      pugi::get_memory_deallocation_function()(*bytes);
+      *bytes = grown;
+      capacity *= 2;
+      continue;
+    }
+    const ssize_t count =
+        ReadInjected() ? -1 : read(descriptor, static_cast<char*>(*bytes) + *size, capacity - *size);
+    if (count > 0) {
+      *size += static_cast<std::size_t>(count);
+    } else if (count == 0 && *size == 0 && !waited_for_writer) {
+      // No writer yet: the end comes at once. Wait for one to open the pipe and send.
+      waited_for_writer = true;
+      struct pollfd ready = {descriptor, POLLIN, 0};
+      if (poll(&ready, 1, kPipeWriterWaitMilliseconds) < 0 && errno != EINTR) break;
+    } else if (count == 0) {
+      return true;
+    } else if (errno == EAGAIN) {
+      // Opened without blocking, so a pipe with no writer did not hang the open;
+      // one that has a writer is waited on until it sends.
+      struct pollfd ready = {descriptor, POLLIN, 0};
+      if (poll(&ready, 1, -1) < 0 && errno != EINTR) break;
+    } else if (errno != EINTR) {
+      break;
+    }
+  }
+  *why = std::strerror(errno);
+  return false;
+}
+
+// The whole content of the file at path, in memory from pugixml's allocator;
+// false with the system's reason.
+bool ReadDocumentBytes(const char* path, void** bytes, std::size_t* size, std::string* why) {
+  const int descriptor = ReadInjected() ? -1 : open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (descriptor < 0) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  struct stat info;
+  bool whole = fstat(descriptor, &info) == 0;
+  if (!whole) {
+    *why = std::strerror(errno);
+  } else if (S_ISDIR(info.st_mode)) {
+    *why = std::strerror(EISDIR);
+    whole = false;
+  } else {
+    const std::size_t expected = S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 64 * 1024;
+    whole = ReadToEnd(descriptor, expected, S_ISFIFO(info.st_mode), bytes, size, why);
+    // A pipe that nobody writes to gives nothing, instead of waiting for a writer forever.
+    if (whole && *size == 0 && S_ISFIFO(info.st_mode)) {
+      *why = "the pipe has no writer";
+      whole = false;
+    }
+  }
+  close(descriptor);
+  if (!whole && *bytes != nullptr) {
+    pugi::get_memory_deallocation_function()(*bytes);
+    *bytes = nullptr;
+  }
+  return whole;
+}
+
 }  // namespace
 
 Node::~Node() = default;
 
 SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason) {
   // Read whole, checked, then parsed in place: no second copy of the bytes.
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) {
-    if (reason != nullptr) *reason = "cannot read the document";
-    return nullptr;
-  }
-  std::size_t size = 0;
   void* bytes = nullptr;
-  bool read = std::fseek(file, 0, SEEK_END) == 0;
-  const long length = read ? std::ftell(file) : -1;
-  read = length >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
-  if (read) {
-    size = static_cast<std::size_t>(length);
-    bytes = pugi::get_memory_allocation_function()(size > 0 ? size : 1);
-    read = bytes != nullptr && std::fread(bytes, 1, size, file) == size;
-  }
-  std::fclose(file);
-  if (!read) {
-    if (bytes != nullptr) pugi::get_memory_deallocation_function()(bytes);
-    if (reason != nullptr) *reason = "cannot read the document";
+  std::size_t size = 0;
+  std::string why;
+  if (!ReadDocumentBytes(path, &bytes, &size, &why)) {
+    if (reason != nullptr) *reason = "cannot read the document: " + why;
     return nullptr;
   }
   return CheckAndParse(bytes, size, bytes, reason);

@@ -1,5 +1,6 @@
 // An interrupted vsqx2vsq leaves no temporary file: the real program, signalled
-// while its finished output waits for a reader, and stopped by the file-size limit.
+// while its finished output waits for a reader, a run signalled while its
+// temporary file beside the output grows, and one stopped by the file-size limit.
 #include "cli/interrupt_cleanup.h"
 
 #include <gmock/gmock.h>
@@ -12,9 +13,13 @@
 
 #include <chrono>
 #include <cstdlib>  // setenv
+#include <cstring>  // strsignal
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
+#include "cli/vsqx2vsq_command.h"
+#include "faults/fault_injection.h"
 #include "support/test_support.h"
 
 namespace quorvane {
@@ -47,12 +52,18 @@ pid_t Start(const std::string& folder, const std::vector<std::string>& arguments
   if (chdir(folder.c_str()) != 0 || !freopen("err.txt", "w", stderr)) _exit(127);
   const struct rlimit limit = {file_limit, file_limit};
   setrlimit(RLIMIT_FSIZE, &limit);
+  const struct rlimit no_core = {0, 0};  // SIGQUIT would leave one
+  setrlimit(RLIMIT_CORE, &no_core);
   std::vector<char*> argv = {const_cast<char*>(QUORVANE_VSQX2VSQ)};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   execv(argv[0], argv.data());
   _exit(127);
 }
+
+// Every signal the program promises to clean up after.
+const int kHandledSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE, SIGALRM,
+                               SIGVTALRM, SIGPROF, SIGXCPU, SIGUSR1, SIGUSR2};
 
 std::vector<std::string> Entries(const std::string& folder) {
   std::vector<std::string> names;
@@ -79,7 +90,7 @@ class InterruptTest : public ::testing::Test {
 // The finished file waits in the private folder until the pipe gets a reader; a signal then removes both.
 TEST_F(InterruptTest, SignalsRemoveTheFinishedButUncopiedFile) {
   ASSERT_EQ(mkfifo((folder_ + "/pipe.vsq").c_str(), 0600), 0);
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal_number : kHandledSignals) {
     const pid_t child = Start(folder_, {"-o", "pipe.vsq", "song.vsqx"}, RLIM_INFINITY);
     ASSERT_GT(child, 0);
     bool finished = false;
@@ -97,6 +108,42 @@ TEST_F(InterruptTest, SignalsRemoveTheFinishedButUncopiedFile) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "status " << status;
     EXPECT_TRUE(fs::is_empty(folder_ + "/tmp")) << Entries(folder_ + "/tmp")[0];
     EXPECT_TRUE(fs::is_fifo(folder_ + "/pipe.vsq"));
+  }
+}
+
+// The signal arrives while the temporary file beside the output is being
+// written: it goes, and the output the run would have replaced stays as it was.
+TEST_F(InterruptTest, SignalsRemoveThePartialFileBesideTheOutput) {
+  static std::string watched;
+  static int arriving;
+  watched = folder_;
+  WriteFileBytes(folder_ + "/song.vsq", "old");
+  for (const int signal_number : kHandledSignals) {
+    arriving = signal_number;
+    const pid_t child = fork();
+    if (child == 0) {
+      const struct rlimit no_core = {0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      InstallInterruptCleanup();
+      // Every file call asks the hook: the first one after the temporary file has bytes raises the signal.
+      SetFaultHook([](FaultStep) {
+        for (const auto& entry : fs::directory_iterator(watched)) {
+          if (entry.path().extension() == ".part" && fs::file_size(entry.path()) > 0) raise(arriving);
+        }
+        return false;
+      });
+      std::ostringstream out, err;
+      RunVsqx2Vsq({watched + "/song.vsqx"}, out, err);
+      _exit(0);  // the signal never came
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number)
+        << strsignal(signal_number) << ": status " << status;
+    EXPECT_EQ(Entries(folder_), (std::vector<std::string>{folder_ + "/song.vsq", folder_ + "/song.vsqx",
+                                                          folder_ + "/tmp"}))
+        << strsignal(signal_number);
+    EXPECT_EQ(ReadFileBytes(folder_ + "/song.vsq"), "old") << strsignal(signal_number);
   }
 }
 

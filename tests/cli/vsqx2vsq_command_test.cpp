@@ -10,6 +10,7 @@
 
 #include "convert/current_directory.h"
 #include "support/test_support.h"
+#include "faults/fault_injection.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -18,6 +19,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
+#include <chrono>
 #include <cstdlib>  // setenv
 #include <thread>
 #endif
@@ -153,7 +157,9 @@ TEST_F(CliTest, UsageErrors) {
 TEST_F(CliTest, HelpAndVersion) {
   const CliRun help = Vsqx2Vsq({"--help"});
   EXPECT_EQ(help.status, kExitSuccess);
-  EXPECT_TRUE(Contains(help.out, "Usage: vsqx2vsq [options] INPUT.vsqx..."));
+  EXPECT_TRUE(Contains(help.out, "Usage: vsqx2vsq [options] INPUT.vsqx|INPUT.vpr...\n"));
+  EXPECT_TRUE(Contains(help.out, "(.vsqx)")) << help.out;
+  EXPECT_TRUE(Contains(help.out, "(.vpr)")) << help.out;
   EXPECT_EQ(Vsqx2Vsq({"--version"}).out.rfind("vsqx2vsq ", 0), 0u);
 }
 
@@ -183,6 +189,40 @@ TEST_F(CliTest, NeverReplacesTheInput) {
   fs::copy_file(good_, folder_ + "/plain.vsq");
   EXPECT_EQ(Vsqx2Vsq({"plain.vsq"}).status, kExitConversionFailed);
   EXPECT_EQ(ReadFileBytes(folder_ + "/plain.vsq"), original);
+}
+
+// No output may replace an input of the same run, one still to be read least of all.
+TEST_F(CliTest, NeverReplacesAnotherInputOfTheRun) {
+  WriteFileBytes(folder_ + "/song.vsq", MakeDocument({}));  // a document under another extension
+  const std::string second = ReadFileBytes(folder_ + "/song.vsq");
+  const CliRun run = Vsqx2Vsq({good_, folder_ + "/song.vsq"});
+  EXPECT_EQ(run.status, kExitConversionFailed);
+  EXPECT_EQ(run.out, "0 converted, 2 failed\n");
+  EXPECT_TRUE(Contains(run.err, good_ + ": the output " + folder_ + "/song.vsq would replace " + folder_ +
+                                    "/song.vsq, an input of this run"))
+      << run.err;
+  EXPECT_TRUE(Contains(run.err, "song.vsq: the output would replace the input")) << run.err;
+  EXPECT_EQ(ReadFileBytes(folder_ + "/song.vsq"), second);
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"broken.vsqx", "song.vsq", "song.vsqx"}));
+}
+
+// A read-only output is refused on every platform, as cp and editors refuse it, and stays as it was.
+TEST_F(CliTest, RefusesToReplaceAReadOnlyOutput) {
+  const std::string output = folder_ + "/song.vsq";
+  WriteFileBytes(output, "old");
+#ifdef _WIN32
+  ASSERT_TRUE(SetFileAttributesA(output.c_str(), FILE_ATTRIBUTE_READONLY));
+#else
+  chmod(output.c_str(), 0444);
+#endif
+  const CliRun run = Vsqx2Vsq({good_});
+  EXPECT_EQ(run.status, kExitConversionFailed);
+  EXPECT_TRUE(Contains(run.err, good_ + ": cannot replace " + folder_ + "/song.vsq: it is read-only")) << run.err;
+  EXPECT_EQ(ReadFileBytes(output), "old");
+#ifdef _WIN32
+  SetFileAttributesA(output.c_str(), FILE_ATTRIBUTE_NORMAL);
+#endif
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"broken.vsqx", "song.vsq", "song.vsqx"}));
 }
 
 TEST_F(CliTest, TwoInputsForOneOutputFailTheSecond) {
@@ -319,6 +359,200 @@ TEST_F(CliTest, DevicesAndPipesAreWrittenNotReplaced) {
   EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
+// An output reached through a symbolic link: the file it leads to gets the
+// bytes and the link stays a link, wherever the link points from.
+TEST_F(CliTest, OutputThroughALinkWritesTheFileItLeadsTo) {
+  const std::string expected = ExpectedBytes();
+  fs::create_directories(folder_ + "/sub");
+  WriteFileBytes(folder_ + "/sub/real.vsq", "old");
+  chmod((folder_ + "/sub/real.vsq").c_str(), 0640);
+  fs::create_symlink("sub/real.vsq", folder_ + "/relative.vsq");
+  fs::create_symlink(folder_ + "/relative.vsq", folder_ + "/chain.vsq");
+  for (const char* link : {"relative.vsq", "chain.vsq"}) {
+    WriteFileBytes(folder_ + "/sub/real.vsq", "old");
+    const CliRun run = Vsqx2Vsq({"-o", folder_ + "/" + link, good_});
+    EXPECT_EQ(run.status, kExitSuccess) << link << ": " << run.err;
+    EXPECT_TRUE(fs::is_symlink(folder_ + "/" + link)) << link;
+    EXPECT_TRUE(ReadFileBytes(folder_ + "/sub/real.vsq") == expected) << link;
+    struct stat info;
+    ASSERT_EQ(stat((folder_ + "/sub/real.vsq").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u) << link;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_ + "/sub"), fs::directory_iterator()), 1);
+
+  // A link that leads nowhere is refused rather than replaced or followed into a new file.
+  fs::create_symlink("missing.vsq", folder_ + "/dangling.vsq");
+  const CliRun dangling = Vsqx2Vsq({"-o", folder_ + "/dangling.vsq", good_});
+  EXPECT_EQ(dangling.status, kExitConversionFailed);
+  EXPECT_TRUE(Contains(dangling.err, folder_ + "/dangling.vsq is a symbolic link that leads to no file"))
+      << dangling.err;
+  EXPECT_TRUE(fs::is_symlink(folder_ + "/dangling.vsq"));
+  EXPECT_FALSE(fs::exists(folder_ + "/missing.vsq"));
+}
+
+#ifdef __linux__
+// /dev/stdout names whatever standard output was redirected to: that file gets
+// the bytes, and the link stays a link. The link is one of the test's own, made
+// as /dev/stdout is, so that a fault replaces it rather than the system's.
+TEST_F(CliTest, StandardOutputByNameWritesTheRedirectedFile) {
+  const std::string expected = ExpectedBytes();
+  const std::string capture = folder_ + "/cap.vsq";
+  const std::string link = folder_ + "/stdout";
+  fs::create_symlink("/proc/self/fd/1", link);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int file = open(capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (file < 0 || dup2(file, STDOUT_FILENO) < 0) _exit(3);
+    _exit(Vsqx2Vsq({"-o", link, good_}).status);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitSuccess) << status;
+  EXPECT_TRUE(ReadFileBytes(capture) == expected) << "cap.vsq holds " << ReadFileBytes(capture).size() << " bytes";
+  EXPECT_TRUE(fs::is_symlink(link));
+}
+
+// A /proc/self/fd link to a file no path reaches any more is written where it is, from its start.
+TEST_F(CliTest, LinkToADeletedFileIsWrittenInPlace) {
+  const std::string expected = ExpectedBytes();
+  const std::string file = folder_ + "/gone.vsq";
+  const int descriptor = open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(descriptor, 0);
+  ASSERT_EQ(write(descriptor, std::string(expected.size() + 100, 'x').data(), expected.size() + 100),
+            static_cast<ssize_t>(expected.size() + 100));
+  unlink(file.c_str());
+  const std::string link = folder_ + "/fd.vsq";
+  fs::create_symlink("/proc/self/fd/" + std::to_string(descriptor), link);
+  const CliRun run = Vsqx2Vsq({"-o", link, good_});
+  EXPECT_EQ(run.status, kExitSuccess) << run.err;
+  std::string written(expected.size() + 200, '\0');
+  written.resize(static_cast<std::size_t>(pread(descriptor, &written[0], written.size(), 0)));
+  close(descriptor);
+  EXPECT_TRUE(written == expected) << "the file holds " << written.size() << " bytes";
+  EXPECT_TRUE(fs::is_symlink(link));
+}
+#endif
+
+// What cannot be read as a document says why in the system's words; a pipe is
+// read as the bytes it carries, and one without a writer is refused at once.
+TEST_F(CliTest, InputsThatAreNotFilesSayWhy) {
+  fs::create_directories(folder_ + "/folder.vsqx");
+  const std::string fifo = folder_ + "/pipe.vsqx";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string input;
+    std::string message;
+  } cases[] = {
+      {folder_ + "/absent.vsqx", "cannot read the document: No such file or directory"},
+      {folder_ + "/folder.vsqx", "cannot read the document: Is a directory"},
+      {fifo, "cannot read the document: the pipe has no writer"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = Vsqx2Vsq({"-o", folder_ + "/out.vsq", c.input});
+    EXPECT_EQ(run.status, kExitConversionFailed) << c.input;
+    EXPECT_EQ(run.err, "vsqx2vsq: " + c.input + ": " + c.message + "\n");
+  }
+  EXPECT_FALSE(FileExists(folder_ + "/out.vsq"));
+
+  const std::string document = ReadFileBytes(good_);
+  std::thread writer([&] {
+    const int descriptor = open(fifo.c_str(), O_WRONLY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the reader waits for the bytes
+    for (std::size_t at = 0; at < document.size(); at += 7) {
+      if (write(descriptor, document.data() + at, std::min<std::size_t>(7, document.size() - at)) < 0) break;
+    }
+    close(descriptor);
+  });
+  const CliRun piped = Vsqx2Vsq({"-o", folder_ + "/out.vsq", fifo});
+  writer.join();
+  EXPECT_EQ(piped.status, kExitSuccess) << piped.err;
+  EXPECT_TRUE(ReadFileBytes(folder_ + "/out.vsq") == ExpectedBytes());
+}
+
+// A folder this user cannot search fails with the system's reason, not a made-up one.
+TEST_F(CliTest, UnsearchableFolderGivesThePermissionError) {
+  const std::string locked = folder_ + "/locked";
+  fs::create_directories(locked);
+  chmod(locked.c_str(), 0666);
+  chmod(folder_.c_str(), 0755);
+  chmod(good_.c_str(), 0644);
+  int message[2];
+  ASSERT_EQ(pipe(message), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    // Root searches any folder: the run is made as nobody.
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    const CliRun run = Vsqx2Vsq({"-o", locked + "/out.vsq", good_});
+    if (write(message[1], run.err.data(), run.err.size()) < 0) _exit(4);
+    _exit(run.status);
+  }
+  close(message[1]);
+  std::string err;
+  char piece[256];
+  for (ssize_t count; (count = read(message[0], piece, sizeof piece)) > 0;) err.append(piece, count);
+  close(message[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  chmod(locked.c_str(), 0755);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitConversionFailed) << status;
+  EXPECT_EQ(err, "vsqx2vsq: " + good_ + ": cannot make a temporary file in " + locked + ": Permission denied\n");
+  EXPECT_TRUE(fs::is_empty(locked));
+}
+
+// The temporary file is never more open than the output it replaces: seen
+// while the conversion writes it, through the fault hook that every file call asks.
+TEST_F(CliTest, TemporaryFileHasTheOutputsPermissions) {
+  static std::string watched;
+  static unsigned seen;
+  watched = folder_;
+  const auto look = [](FaultStep) {
+    for (const auto& entry : fs::directory_iterator(watched)) {
+      if (entry.path().extension() != ".part") continue;
+      struct stat info;
+      if (stat(entry.path().c_str(), &info) == 0) seen = info.st_mode & 0777;
+    }
+    return false;
+  };
+  const std::string output = folder_ + "/song.vsq";
+  const mode_t mask = umask(022);
+  for (const unsigned mode : {0600u, 0640u, 0604u}) {
+    WriteFileBytes(output, "old");
+    chmod(output.c_str(), mode);
+    seen = 0;
+    SetFaultHook(look);
+    const CliRun run = Vsqx2Vsq({good_});
+    SetFaultHook(nullptr);
+    EXPECT_EQ(run.status, kExitSuccess) << run.err;
+    EXPECT_EQ(seen, mode) << std::oct << mode;
+  }
+  fs::remove(output);
+  seen = 0;
+  SetFaultHook(look);
+  EXPECT_EQ(Vsqx2Vsq({good_}).status, kExitSuccess);
+  SetFaultHook(nullptr);
+  EXPECT_EQ(seen, 0644u) << "a new output takes the umask's mode";
+  umask(mask);
+}
+
+// A relative TMPDIR still names the same folder once the conversion has entered the document's folder.
+TEST_F(CliTest, RelativeTemporaryFolder) {
+  fs::create_directories(folder_ + "/sub");
+  fs::create_directories(folder_ + "/private");
+  fs::copy_file(good_, folder_ + "/sub/song.vsqx");
+  fs::current_path(folder_);
+  const char* saved = std::getenv("TMPDIR");
+  const std::string saved_tmpdir = saved != nullptr ? saved : "";
+  setenv("TMPDIR", "private", 1);
+  const CliRun run = Vsqx2Vsq({"-o", "-", "sub/song.vsqx"});
+  if (saved != nullptr)
+    setenv("TMPDIR", saved_tmpdir.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  EXPECT_EQ(run.status, kExitSuccess) << run.err;
+  EXPECT_TRUE(run.out == ExpectedBytes());
+  EXPECT_TRUE(fs::is_empty(folder_ + "/private"));
+}
+
 // The temporary name is short whatever the output's name; where even that
 // cannot fit, the run fails saying so.
 TEST_F(CliTest, LongNamesAndTheTemporaryFile) {
@@ -385,7 +619,7 @@ TEST(DefaultOutputPath, ReplacesOnlyTheFileExtension) {
     const char* input;
     const char* output;
   } cases[] = {
-      {"a/b/song.vsqx", "a/b/song.vsq"},  {"song.VSQX", "song.vsq"},
+      {"a/b/song.vsqx", "a/b/song.vsq"},  {"song.VSQX", "song.vsq"}, {"a/song.vpr", "a/song.vsq"},
       {"dir.v/song", "dir.v/song.vsq"},   {".hidden", ".hidden.vsq"},
 #ifdef _WIN32
       {"dir.v\\song", "dir.v\\song.vsq"},

@@ -1,24 +1,69 @@
-// Every allocation of a track's text and every call on the output file, failed in turn: each time the
-// conversion answers false with a reason, leaves no file, and an existing output stays as it was.
+// Every allocation and every file-system call, failed in turn: in the conversion alone, each
+// time it answers false with a reason and leaves no file; in a whole run of the command line
+// (paths, document load, readers, current directory, temporary name, move, copy to a device
+// or to standard output), each time it ends with a message and exit 1, or converts whole,
+// and leaves nothing behind.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>  // std::malloc, std::free, setenv
 #include <filesystem>
-#include <sstream>
+#include <new>
+#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "cli/vsqx2vsq_command.h"
 #include "convert/conversion.h"
+#include "convert/current_directory.h"
 #include "support/test_support.h"
 #include "support/zip_builder.h"
-#include "vsq/output_faults.h"
+#include "faults/fault_injection.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <pugixml.hpp>
+#endif
+
+namespace quorvane {
+namespace {
+
+// Allocations of this program, counted down while armed: the one that reaches
+// zero fails, once. Both operator new and pugixml's allocator come here.
+long allocations_until_failure = 0;
+bool allocation_failed = false;
+
+bool AllocationFails() {
+  if (allocations_until_failure <= 0 || --allocations_until_failure > 0) return false;
+  allocation_failed = true;
+  return true;
+}
+
+void* CountedMalloc(std::size_t size) { return AllocationFails() ? nullptr : std::malloc(size > 0 ? size : 1); }
+
+}  // namespace
+}  // namespace quorvane
+
+void* operator new(std::size_t size) {
+  void* memory = quorvane::CountedMalloc(size);
+  if (memory == nullptr) throw std::bad_alloc();
+  return memory;
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return quorvane::CountedMalloc(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return quorvane::CountedMalloc(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace quorvane {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace fs = std::filesystem;
 using testing::FileExists;
@@ -34,13 +79,13 @@ using testing::WriteFileBytes;
 // Fails the nth step of one kind, once; later steps succeed again, so a
 // failure that was not kept would let the conversion finish.
 struct Fault {
-  OutputStep step;
+  FaultStep step;
   int remaining;
   bool fired;
 };
 Fault fault{};
 
-bool FailOnce(OutputStep step) {
+bool FailOnce(FaultStep step) {
   if (step != fault.step || fault.remaining <= 0) return false;
   fault.fired = --fault.remaining == 0;
   return fault.fired;
@@ -58,9 +103,9 @@ struct Document {
   std::string text;
 };
 
-TEST(FaultInjection, EveryFailedStepFailsTheConversionCleanly) {
+std::vector<Document> Documents() {
   // A long lyric makes the stream grow and takes the long-piece path.
-  const Document documents[] = {
+  return {
       {"edge cases", ReadFileBytes(FixturePath("edge_cases.vsqx"))},
       {"long lyric",
        MakeDocument({"", testing::DocumentParts().voices,
@@ -77,66 +122,206 @@ TEST(FaultInjection, EveryFailedStepFailsTheConversionCleanly) {
            R"({"type":0,"name":"U","parts":[{"pos":0,"duration":1920,"voice":{"compID":"V","langID":0},)"
            R"("notes":[{"pos":0,"duration":480,"number":62,"lyric":"a","phoneme":"a"}]}]}]})")},
   };
+}
+
+TEST(FaultInjection, EveryFailedStepFailsTheConversionCleanly) {
   const std::vector<std::string> reasons[] = {
       {"out of memory for the track's text"},
-      {"cannot create the output file", "cannot write the output file", "cannot move within the output file"},
+      {"cannot create the output file", "cannot write the output file", "cannot move within the output file",
+       "cannot read the document"},
   };
   ConversionSettings settings;
   settings.code_page = 932;
-  for (const Document& document : documents) {
+  for (const Document& document : Documents()) {
     const std::string folder = MakeTempFolder();
     const std::string input = folder + "/in.vsqx";
     const std::string output = folder + "/out.vsq";
-    const std::string kept = folder + "/kept.vsq";
     WriteFileBytes(input, document.text);
     std::string reason;
     ASSERT_TRUE(ConvertVsqxFile(input.c_str(), output.c_str(), settings, &reason)) << reason;
     const std::string expected = ReadFileBytes(output);
     fs::remove(output);
+    const std::string directory = SaveCurrentDirectory();
 
-    for (const OutputStep step : {OutputStep::kStreamAllocation, OutputStep::kFileCall}) {
-      const std::vector<std::string>& known = reasons[step == OutputStep::kStreamAllocation ? 0 : 1];
+    for (const FaultStep step : {FaultStep::kStreamAllocation, FaultStep::kFileCall}) {
+      const std::vector<std::string>& known = reasons[step == FaultStep::kStreamAllocation ? 0 : 1];
       for (int n = 1;; ++n) {
         const std::string where = std::string(document.name) + ", " +
-                                  (step == OutputStep::kStreamAllocation ? "allocation " : "file call ") +
+                                  (step == FaultStep::kStreamAllocation ? "allocation " : "file call ") +
                                   std::to_string(n);
         fault = {step, n, false};
-        SetOutputFaultHook(FailOnce);
+        SetFaultHook(FailOnce);
         reason.clear();
         const bool converted = ConvertVsqxFile(input.c_str(), output.c_str(), settings, &reason);
-        SetOutputFaultHook(nullptr);
-        if (!fault.fired) {
-          // Past the last step: the run is whole again.
+        SetFaultHook(nullptr);
+        EXPECT_EQ(SaveCurrentDirectory(), directory) << where;
+        // Past the last step the run is whole again; a failure it could work
+        // around (a current directory it cannot read) must leave it whole too.
+        if (!fault.fired || converted) {
           EXPECT_TRUE(converted) << where << ": " << reason;
           EXPECT_TRUE(ReadFileBytes(output) == expected) << where;
-          EXPECT_GT(n, 2) << where;
           fs::remove(output);
+          if (fault.fired) continue;
+          EXPECT_GT(n, 2) << where;
           break;
         }
-        EXPECT_FALSE(converted) << where;
         // The reason may say where, as in "... of vsTrack 2".
         EXPECT_TRUE(std::any_of(known.begin(), known.end(),
                                 [&](const std::string& text) { return reason.rfind(text, 0) == 0; }))
             << where << ": '" << reason << "'";
         EXPECT_FALSE(FileExists(output)) << where;
-
-        // The command line, onto an existing file: it fails, says why, and the file is as it was.
-        WriteFileBytes(kept, "keep me");
-        fault = {step, n, false};
-        SetOutputFaultHook(FailOnce);
-        std::ostringstream out;
-        std::ostringstream err;
-        const int status = RunVsqx2Vsq({"-o", kept, input}, out, err);
-        SetOutputFaultHook(nullptr);
-        EXPECT_TRUE(fault.fired) << where;
-        EXPECT_EQ(status, kExitConversionFailed) << where;
-        EXPECT_THAT(err.str(), HasSubstr(": " + reason + "\n")) << where << ": " << err.str();
-        EXPECT_EQ(ReadFileBytes(kept), "keep me") << where;
-        EXPECT_EQ(Entries(folder), (std::vector<std::string>{"in.vsqx", "kept.vsq"})) << where;
       }
     }
     fs::remove_all(folder);
   }
+}
+
+// Holds what is written to it in a fixed buffer: a stream that never allocates,
+// so the messages of a run survive the allocation that the run fails on.
+class FixedBuffer : public std::streambuf {
+ public:
+  explicit FixedBuffer(std::vector<char>* storage) { setp(storage->data(), storage->data() + storage->size()); }
+  std::string Text() const { return std::string(pbase(), pptr()); }
+  void Clear() { setp(pbase(), epptr()); }
+};
+
+// An empty folder removes the variable, as it was before a test that found none.
+void SetTemporaryFolder(const std::string& folder) {
+#ifdef _WIN32
+  SetEnvironmentVariableA("TMP", folder.empty() ? nullptr : (folder + "\\").c_str());
+#else
+  if (folder.empty()) {
+    unsetenv("TMPDIR");
+  } else {
+    setenv("TMPDIR", folder.c_str(), 1);
+  }
+#endif
+}
+
+// What a whole run of the command may end in, after any one failed step: a
+// message and exit 1 with every file as it was, or a whole conversion.
+class WholeRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = MakeTempFolder();
+    private_base_ = folder_ + "/tmp";
+    fs::create_directories(private_base_);
+    saved_tmp_ = std::getenv(kTemporaryVariable) != nullptr ? std::getenv(kTemporaryVariable) : "";
+    SetTemporaryFolder(private_base_);
+#ifndef _WIN32
+    // pugixml allocates its tree through its own functions: counted too.
+    pugi::set_memory_management_functions(CountedMalloc, std::free);
+#endif
+  }
+  void TearDown() override {
+    SetTemporaryFolder(saved_tmp_);
+    fs::remove_all(folder_);
+  }
+
+  // Runs the command with the arguments once per failed step of the given
+  // kind (an allocation, or a file call) until a run has no step left to fail;
+  // output_bytes reads what a whole run wrote.
+  template <typename Fail, typename Output>
+  void Sweep(const std::string& what, const std::vector<std::string>& arguments, Fail fail_step, Output output_bytes,
+             const std::string& expected) {
+    const std::string directory = SaveCurrentDirectory();
+    WriteFileBytes(folder_ + "/kept.vsq", "keep me");
+    const std::vector<std::string> entries = Entries(folder_);
+    for (long n = 1;; ++n) {
+      const std::string where = what + ", step " + std::to_string(n);
+      WriteFileBytes(folder_ + "/kept.vsq", "keep me");
+      out_buffer_.Clear();
+      err_buffer_.Clear();
+      const bool fired = fail_step(n, [&] { status_ = RunVsqx2Vsq(arguments, out_, err_); });
+      const std::string err = err_buffer_.Text();
+      EXPECT_EQ(SaveCurrentDirectory(), directory) << where;
+      EXPECT_TRUE(fs::is_empty(private_base_)) << where;
+      EXPECT_EQ(Entries(folder_), entries) << where << ": " << err;
+      if (!fired || status_ == kExitSuccess) {
+        EXPECT_EQ(status_, kExitSuccess) << where << ": " << err;
+        EXPECT_TRUE(output_bytes() == expected) << where << ": the output differs";
+        if (!fired) {
+          EXPECT_GT(n, 10) << where;
+          return;
+        }
+        continue;
+      }
+      EXPECT_EQ(status_, kExitConversionFailed) << where << ": " << err;
+      EXPECT_THAT(err, HasSubstr("vsqx2vsq: ")) << where;
+      EXPECT_THAT(err, Not(HasSubstr("well-formed"))) << where << ": " << err;
+      EXPECT_EQ(ReadFileBytes(folder_ + "/kept.vsq"), "keep me") << where;
+      if (HasFailure()) return;  // one failing step says enough
+    }
+  }
+
+  // The sweeps of both kinds for one command.
+  template <typename Output>
+  void SweepBoth(const std::string& what, const std::vector<std::string>& arguments, Output output_bytes,
+                 const std::string& expected) {
+    Sweep(what + ", allocation", arguments,
+          [](long n, auto run) {
+            allocation_failed = false;
+            allocations_until_failure = n;
+            run();
+            allocations_until_failure = 0;
+            return allocation_failed;
+          },
+          output_bytes, expected);
+    Sweep(what + ", file call", arguments,
+          [](long n, auto run) {
+            fault = {FaultStep::kFileCall, static_cast<int>(n), false};
+            SetFaultHook(FailOnce);
+            run();
+            SetFaultHook(nullptr);
+            return fault.fired;
+          },
+          output_bytes, expected);
+  }
+
+#ifdef _WIN32
+  static constexpr const char* kTemporaryVariable = "TMP";
+#else
+  static constexpr const char* kTemporaryVariable = "TMPDIR";
+#endif
+  std::string folder_, private_base_, saved_tmp_;
+  std::vector<char> out_storage_ = std::vector<char>(1 << 20);
+  std::vector<char> err_storage_ = std::vector<char>(1 << 16);
+  FixedBuffer out_buffer_{&out_storage_};
+  FixedBuffer err_buffer_{&err_storage_};
+  std::ostream out_{&out_buffer_};
+  std::ostream err_{&err_buffer_};
+  int status_ = -1;
+};
+
+TEST_F(WholeRunTest, EveryFailedStepEndsCleanly) {
+  const Document document = Documents()[0];
+  const std::string input = folder_ + "/in.vsqx";
+  const std::string kept = folder_ + "/kept.vsq";
+  WriteFileBytes(input, document.text);
+  std::string expected;
+  ASSERT_TRUE(testing::ConvertText(document.text, &expected));
+#ifdef _WIN32
+  const std::string device = "NUL";
+#else
+  const std::string device = folder_ + "/device.vsq";
+  fs::create_symlink("/dev/null", device);
+#endif
+  SweepBoth("beside", {"-o", kept, input}, [&] { return ReadFileBytes(kept); }, expected);
+  SweepBoth("device", {"-o", device, input}, [&] { return expected; }, expected);
+  SweepBoth("standard output", {"-o", "-", input}, [&] { return out_buffer_.Text(); }, expected);
+}
+
+// A project's archive reads, its JSON and its model fail as cleanly.
+TEST_F(WholeRunTest, EveryFailedStepOfAProjectEndsCleanly) {
+  const std::vector<Document> documents = Documents();
+  const Document& document = documents.back();
+  ASSERT_EQ(std::string(document.name), "project");
+  const std::string input = folder_ + "/in.vsqx";
+  const std::string kept = folder_ + "/kept.vsq";
+  WriteFileBytes(input, document.text);
+  std::string expected;
+  ASSERT_TRUE(testing::ConvertText(document.text, &expected));
+  SweepBoth("project", {"-o", kept, input}, [&] { return ReadFileBytes(kept); }, expected);
 }
 
 }  // namespace

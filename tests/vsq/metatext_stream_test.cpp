@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "vsq/output_faults.h"
+#include "faults/fault_injection.h"
 
 namespace quorvane {
 namespace {
@@ -53,8 +53,8 @@ TEST(MetatextStream, ReadsNothingUntilMovedToStart) {
 }
 
 int allocations_until_failure = 0;
-bool FailNthAllocation(OutputStep step) {
-  return step == OutputStep::kStreamAllocation && --allocations_until_failure == 0;
+bool FailNthAllocation(FaultStep step) {
+  return step == FaultStep::kStreamAllocation && --allocations_until_failure == 0;
 }
 
 TEST(MetatextStream, ARefusedPieceFailsTheStreamForGood) {
@@ -65,13 +65,13 @@ TEST(MetatextStream, ARefusedPieceFailsTheStreamForGood) {
   for (const std::string& piece : pieces) whole += piece;
   for (int n = 1;; ++n) {
     allocations_until_failure = n;
-    SetOutputFaultHook(FailNthAllocation);
+    SetFaultHook(FailNthAllocation);
     MetatextStream* stream = CreateMetatextStream();
     std::string stored;
     for (const std::string& piece : pieces) {
       if (stream != nullptr && StreamPrintf(stream, "%s", piece.c_str()) == piece.size()) stored += piece;
     }
-    SetOutputFaultHook(nullptr);
+    SetFaultHook(nullptr);
     const bool failed = allocations_until_failure <= 0;
     if (stream == nullptr) {
       EXPECT_EQ(n, 1);

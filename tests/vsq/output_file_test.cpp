@@ -8,7 +8,7 @@
 #include <string>
 
 #include "support/test_support.h"
-#include "vsq/output_faults.h"
+#include "faults/fault_injection.h"
 
 namespace quorvane {
 namespace {
@@ -19,7 +19,7 @@ using testing::MakeTempFolder;
 using testing::ReadFileBytes;
 
 int calls_until_failure = 0;
-bool FailNthCall(OutputStep step) { return step == OutputStep::kFileCall && --calls_until_failure == 0; }
+bool FailNthCall(FaultStep step) { return step == FaultStep::kFileCall && --calls_until_failure == 0; }
 
 TEST(OutputFile, TheFirstFailureSticksAndIsReportedAtClose) {
   const std::string path = MakeTempFolder() + "/out.vsq";
@@ -27,9 +27,9 @@ TEST(OutputFile, TheFirstFailureSticksAndIsReportedAtClose) {
   ASSERT_NE(file, nullptr);
   EXPECT_TRUE(OutputWrite(file, "MThd", 4));
   calls_until_failure = 1;
-  SetOutputFaultHook(FailNthCall);
+  SetFaultHook(FailNthCall);
   EXPECT_FALSE(OutputWrite(file, "lost", 4));
-  SetOutputFaultHook(nullptr);
+  SetFaultHook(nullptr);
   // Later calls that would succeed are refused: the file never gets a hole.
   EXPECT_FALSE(OutputWrite(file, "MTrk", 4));
   std::uint32_t position = 0;
