@@ -18,8 +18,16 @@ constexpr char kZipLocalHeader[4] = {'P', 'K', 3, 4};
 
 class PosixArchiveFile final : public ArchiveFile {
  public:
-  explicit PosixArchiveFile(int fd) : fd_(fd) {}
-  ~PosixArchiveFile() override { close(fd_); }
+  ~PosixArchiveFile() override {
+    if (fd_ >= 0) close(fd_);
+  }
+
+  // Without blocking: a named pipe with no writer would hold the open forever.
+  bool Open(const char* path) {
+    fd_ = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    return fd_ >= 0;
+  }
+  int descriptor() const { return fd_; }
 
   bool Read(std::uint64_t offset, std::size_t count, void* into, std::string* reason) override {
     if (FaultInjected(FaultStep::kFileCall))
@@ -51,16 +59,16 @@ class PosixArchiveFile final : public ArchiveFile {
     *reason = std::string("cannot read the document: ") + why;
     return false;
   }
-  int fd_;
+  int fd_ = -1;
 };
 
 }  // namespace
 
 std::unique_ptr<ArchiveFile> OpenArchiveSource(const char* path) {
-  // Without blocking: a named pipe with no writer would hold the open forever.
-  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return nullptr;
-  std::unique_ptr<PosixArchiveFile> file(new PosixArchiveFile(fd));
+  // Made before the open, so that no descriptor is left open when memory runs out.
+  std::unique_ptr<PosixArchiveFile> file(new PosixArchiveFile());
+  if (!file->Open(path)) return nullptr;
+  const int fd = file->descriptor();
   struct stat status;
   // Only a regular file is looked at twice: a look into a pipe would take its bytes from the XML loader.
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 4) return nullptr;

@@ -16,8 +16,16 @@ constexpr char kZipLocalHeader[4] = {'P', 'K', 3, 4};
 
 class Win32ArchiveFile final : public ArchiveFile {
  public:
-  explicit Win32ArchiveFile(HANDLE handle) : handle_(handle) {}
-  ~Win32ArchiveFile() override { CloseHandle(handle_); }
+  ~Win32ArchiveFile() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+
+  bool Open(const std::wstring& path) {
+    handle_ = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return handle_ != INVALID_HANDLE_VALUE;
+  }
+  HANDLE handle() const { return handle_; }
 
   bool Read(std::uint64_t offset, std::size_t count, void* into, std::string* reason) override {
     if (FaultInjected(FaultStep::kFileCall)) return Failed(SystemMessage(ERROR_READ_FAULT), reason);
@@ -50,7 +58,7 @@ class Win32ArchiveFile final : public ArchiveFile {
     *reason = "cannot read the document: " + why;
     return false;
   }
-  HANDLE handle_;
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
 }  // namespace
@@ -58,10 +66,10 @@ class Win32ArchiveFile final : public ArchiveFile {
 std::unique_ptr<ArchiveFile> OpenArchiveSource(const char* path) {
   std::wstring wide;
   if (!Utf8ToWide(path, &wide) || wide.empty()) return nullptr;
-  const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  std::unique_ptr<Win32ArchiveFile> file(new Win32ArchiveFile(handle));
+  // Made before the open, so that no handle is left open when memory runs out.
+  std::unique_ptr<Win32ArchiveFile> file(new Win32ArchiveFile());
+  if (!file->Open(wide)) return nullptr;
+  const HANDLE handle = file->handle();
   // Only a file on disk is looked at twice: a look into a pipe would take its bytes from the XML loader.
   LARGE_INTEGER size;
   if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size) || size.QuadPart < 4)
