@@ -1,4 +1,5 @@
-// The twin rules: project positions moved by the pre-measures, a voice table from the parts, controller letters.
+// The twin rules: project positions moved by the pre-measures, a voice table from the parts, controller
+// letters.
 //
 // The project is read as a stream of JSON events, so that no tree of the
 // document is ever held: the model grows as the events come. Keys come in any
@@ -23,8 +24,14 @@
 namespace quorvane {
 namespace {
 
-const SourceWords kProjectWords{"masterTrack", "tempo",     "time signature",   "track",
-                                "part",        "note",      "the project",      "converted tracks",
+const SourceWords kProjectWords{"masterTrack",
+                                "tempo",
+                                "time signature",
+                                "track",
+                                "part",
+                                "note",
+                                "the project",
+                                "converted tracks",
                                 "the project has no part that sings"};
 
 constexpr std::int32_t kInt32Max = 2147483647;
@@ -112,15 +119,12 @@ const KeyRule kPartVoiceKeys[] = {{"compID", Kind::kString, true, Frame::kSkip},
 const KeyRule kAiVoiceKeys[] = {{"compID", Kind::kString, true, Frame::kSkip},
                                 {"langIDs", Kind::kArray, false, Frame::kLangIds}};
 const KeyRule kLangIdKeys[] = {{"langID", Kind::kInteger, true, Frame::kSkip}};
-const KeyRule kNoteKeys[] = {{"pos", Kind::kInteger, true, Frame::kSkip},
-                             {"duration", Kind::kInteger, true, Frame::kSkip},
-                             {"number", Kind::kInteger, true, Frame::kSkip},
-                             {"velocity", Kind::kInteger, false, Frame::kSkip},
-                             {"lyric", Kind::kString, true, Frame::kSkip},
-                             {"phoneme", Kind::kString, true, Frame::kSkip},
-                             {"isProtected", Kind::kBoolean, false, Frame::kSkip},
-                             {"exp", Kind::kObject, false, Frame::kExp},
-                             {"vibrato", Kind::kObject, false, Frame::kVibrato}};
+const KeyRule kNoteKeys[] = {
+    {"pos", Kind::kInteger, true, Frame::kSkip},          {"duration", Kind::kInteger, true, Frame::kSkip},
+    {"number", Kind::kInteger, true, Frame::kSkip},       {"velocity", Kind::kInteger, false, Frame::kSkip},
+    {"lyric", Kind::kString, true, Frame::kSkip},         {"phoneme", Kind::kString, true, Frame::kSkip},
+    {"isProtected", Kind::kBoolean, false, Frame::kSkip}, {"exp", Kind::kObject, false, Frame::kExp},
+    {"vibrato", Kind::kObject, false, Frame::kVibrato}};
 const KeyRule kExpKeys[] = {{"accent", Kind::kInteger, false, Frame::kSkip},
                             {"bendDepth", Kind::kInteger, false, Frame::kSkip},
                             {"bendLength", Kind::kInteger, false, Frame::kSkip},
@@ -345,9 +349,9 @@ enum class Decision : std::uint8_t { kUndecided, kRead, kDropped };
 
 struct OpenFrame {
   Frame frame;
-  KeyList keys;            // KeysOf(frame), looked up once
-  std::uint32_t seen = 0;  // bit per key id
-  int key = -1;            // the id of the key whose value comes next, -1 for one not read
+  KeyList keys;             // KeysOf(frame), looked up once
+  std::uint32_t seen = 0;   // bit per key id
+  int key = -1;             // the id of the key whose value comes next, -1 for one not read
   std::size_t entries = 0;  // arrays: entries so far
 };
 
@@ -360,7 +364,7 @@ struct SingerKey {
 // One read of one project into the model. Failures in a frame that waits for
 // a later key are held there (the first one) and count only if its content
 // does; every other failure ends the read.
-class ProjectBuilder final : public JsonEvents {
+class ProjectBuilder final {
  public:
   explicit ProjectBuilder(Sequence* sequence) : sequence_(*sequence) {}
 
@@ -370,27 +374,27 @@ class ProjectBuilder final : public JsonEvents {
   // Whether a converted track would need a singer that no part names.
   bool lacks_singer() const { return !sequence_.tracks.empty() && sequence_.voices.empty(); }
 
-  bool Null() override { return OnValue(Value{Value::kNull}); }
-  bool Boolean(bool value) override {
+  bool Null() { return OnValue(Value{Value::kNull}); }
+  bool Boolean(bool value) {
     Value v{Value::kBoolean};
     v.boolean = value;
     return OnValue(v);
   }
-  bool Number(const char* text, std::size_t length) override {
+  bool Number(const char* text, std::size_t length) {
     Value v{Value::kNumber};
     v.text = text;
     v.length = length;
     return OnValue(v);
   }
-  bool String(const char* text, std::size_t length) override {
+  bool String(const char* text, std::size_t length) {
     Value v{Value::kString};
     v.text = text;
     v.length = length;
     return OnValue(v);
   }
-  bool StartObject() override { return OnValue(Value{Value::kObject}); }
-  bool StartArray() override { return OnValue(Value{Value::kArray}); }
-  bool Key(const char* text, std::size_t length) override {
+  bool StartObject() { return OnValue(Value{Value::kObject}); }
+  bool StartArray() { return OnValue(Value{Value::kArray}); }
+  bool Key(const char* text, std::size_t length) {
     OpenFrame& top = stack_.back();
     top.key = -1;
     const KeyList& keys = top.keys;
@@ -403,8 +407,8 @@ class ProjectBuilder final : public JsonEvents {
     }
     return true;
   }
-  bool EndObject() override { return OnEnd(); }
-  bool EndArray() override { return OnEnd(); }
+  bool EndObject() { return OnEnd(); }
+  bool EndArray() { return OnEnd(); }
 
  private:
   // ---- places, for reasons
@@ -415,7 +419,9 @@ class ProjectBuilder final : public JsonEvents {
   std::string ControllerPlace() const {
     return "controller " + std::to_string(controller_number_) + " of " + PartPlace();
   }
-  std::string EventPlace() const { return "event " + std::to_string(event_number_) + " of " + ControllerPlace(); }
+  std::string EventPlace() const {
+    return "event " + std::to_string(event_number_) + " of " + ControllerPlace();
+  }
 
   std::string PlaceOf(Frame frame) const {
     switch (frame) {
@@ -533,7 +539,8 @@ class ProjectBuilder final : public JsonEvents {
     }
 
     // A key never looked at, or one of a track or controller that does not count.
-    if (top.key < 0 || DecisionOf(top.frame) == Decision::kDropped) return container ? Enter(Frame::kSkip) : true;
+    if (top.key < 0 || DecisionOf(top.frame) == Decision::kDropped)
+      return container ? Enter(Frame::kSkip) : true;
     const Frame frame = top.frame;
     const int key = top.key;
     const KeyRule& rule = top.keys.rules[key];
@@ -660,8 +667,8 @@ class ProjectBuilder final : public JsonEvents {
     const KeyList keys = closed.keys;
     for (std::size_t i = 0; i < keys.count; ++i) {
       if (!keys.rules[i].required || (closed.seen >> i & 1u) != 0) continue;
-      const std::string reason =
-          "missing \"" + std::string(keys.rules[i].name) + "\" in " + KeyPlace(closed.frame, static_cast<int>(i));
+      const std::string reason = "missing \"" + std::string(keys.rules[i].name) + "\" in " +
+                                 KeyPlace(closed.frame, static_cast<int>(i));
       // An "aiVoice" keeps its failure until its part shows whether it counts.
       if (closed.frame == Frame::kAiVoice) {
         if (ai_held_.empty()) ai_held_ = reason;
@@ -810,13 +817,15 @@ class ProjectBuilder final : public JsonEvents {
 
   bool FinishTimeSignature() {
     const std::string place = PlaceOf(Frame::kTimeSigEvent);
-    if (signature_bar_ < 0) return Raise("\"bar\" in " + place + " is " + std::to_string(signature_bar_) + ", below 0");
+    if (signature_bar_ < 0)
+      return Raise("\"bar\" in " + place + " is " + std::to_string(signature_bar_) + ", below 0");
     if (signature_bar_ > kInt32Max - kPreMeasures) {
       return Raise("\"bar\" in " + place + " is " + std::to_string(signature_bar_) + "; moved by " +
                    std::to_string(kPreMeasures) + " pre-measures it is outside the signed 32-bit range");
     }
     if (signature_.numerator < 1 || signature_.numerator > 255) {
-      return Raise("\"numer\" in " + place + " is " + std::to_string(signature_.numerator) + ", outside 1..255");
+      return Raise("\"numer\" in " + place + " is " + std::to_string(signature_.numerator) +
+                   ", outside 1..255");
     }
     if (signature_.denominator < 1) {
       return Raise("\"denom\" in " + place + " is " + std::to_string(signature_.denominator) + ", below 1");
@@ -961,8 +970,8 @@ class ProjectBuilder final : public JsonEvents {
     if (first_signature_number_ == 0) signatures.insert(signatures.begin(), TimeSignature{0, 4, 4});
     if (kTicksPerWholeNote * first_signature_.numerator % first_signature_.denominator != 0) {
       return Raise("time signature " + std::to_string(first_signature_number_) + " of masterTrack, " +
-                   std::to_string(first_signature_.numerator) + "/" + std::to_string(first_signature_.denominator) +
-                   " at bar 0, has no whole-tick bar length");
+                   std::to_string(first_signature_.numerator) + "/" +
+                   std::to_string(first_signature_.denominator) + " at bar 0, has no whole-tick bar length");
     }
     const std::int32_t length =
         kPreMeasures * (kTicksPerWholeNote * first_signature_.numerator / first_signature_.denominator);
@@ -1035,17 +1044,18 @@ class ProjectBuilder final : public JsonEvents {
     std::int32_t measure = 0, numerator = 4, denominator = 4;
     for (std::size_t i = 0; i < sequence_.time_signatures.size(); ++i) {
       const TimeSignature& signature = sequence_.time_signatures[i];
-      const std::int32_t span = static_cast<std::int32_t>(
-          static_cast<std::uint32_t>(static_cast<std::uint32_t>(signature.measure - std::int64_t{measure}) *
-                                     static_cast<std::uint32_t>(numerator) * kTicksPerWholeNote)) /
+      const std::int32_t span = static_cast<std::int32_t>(static_cast<std::uint32_t>(
+                                    static_cast<std::uint32_t>(signature.measure - std::int64_t{measure}) *
+                                    static_cast<std::uint32_t>(numerator) * kTicksPerWholeNote)) /
                                 denominator;
       tick += static_cast<std::uint32_t>(span);
       measure = signature.measure;
       numerator = signature.numerator;
       denominator = signature.denominator;
       if (static_cast<std::int32_t>(tick) < 0) {
-        master_reason_ = "time signature " + std::to_string(i + 1 - added) + " of masterTrack falls at tick " +
-                         std::to_string(static_cast<std::int32_t>(tick)) + ", before the start";
+        master_reason_ = "time signature " + std::to_string(i + 1 - added) +
+                         " of masterTrack falls at tick " + std::to_string(static_cast<std::int32_t>(tick)) +
+                         ", before the start";
         return false;
       }
     }
