@@ -50,6 +50,8 @@ struct SizeResult {
   long peak_parse_kb = -1;            // the same for a process that only parses
   double fresh_convert_seconds = -1;  // processor time of that converting process
   double fresh_parse_seconds = -1;    // and of the parsing one
+  long peak_pugixml_kb = -1;          // the same for a process that only runs pugixml with its defaults
+  double fresh_pugixml_seconds = -1;
 };
 
 // Prints one Markdown table row per size and revision, ratios included.

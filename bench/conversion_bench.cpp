@@ -1,6 +1,8 @@
 // The conversion benchmark: generated songs of growing size converted and, side by side, only parsed.
 //
 //   conversion_bench [--quick] [--sizes=N,N,...] [--twin-rounds=N] [--no-memory] [Google Benchmark flags]
+//   conversion_bench --write-songs N FOLDER     leaves the two songs of N notes in FOLDER
+//   conversion_bench --peak MODE INPUT OUTPUT   one operation (convert, parse, pugixml), then its figures
 //
 // Every size is generated twice, as a vsq3 song and as its vsq4 twin, and
 // both are measured in the same run; their conversions must write the same
@@ -92,8 +94,17 @@ int main(int argc, char** argv) {
     SongFiles song;
     song.input = argv[3];
     song.output = argv[4];
-    if (!RunOnce(argv[2], song)) return 1;
+    const bool done = std::strcmp(argv[2], "pugixml") == 0 ? ParseWithPugixmlOnce(song) : RunOnce(argv[2], song);
+    if (!done) return 1;
     PrintOwnMeasure();
+    return 0;
+  }
+  if (argc == 4 && std::strcmp(argv[1], "--write-songs") == 0) {
+    // Leaves the songs of one size in a folder, for comparing builds on the same files.
+    const int notes = std::atoi(argv[2]);
+    if (notes <= 0) return 2;
+    PrepareSong(argv[3], notes, Revision::kVsq3);
+    PrepareSong(argv[3], notes, Revision::kVsq4);
     return 0;
   }
 
@@ -167,11 +178,14 @@ int main(int argc, char** argv) {
     if (memory) {
       const ChildMeasure convert = MeasureChild(argv[0], "convert", song.input, song.output);
       const ChildMeasure parse = MeasureChild(argv[0], "parse", song.input, song.output);
+      const ChildMeasure bare = MeasureChild(argv[0], "pugixml", song.input, song.output);
       result.peak_convert_kb = convert.peak_kb;
       result.peak_parse_kb = parse.peak_kb;
+      result.peak_pugixml_kb = bare.peak_kb;
       result.fresh_convert_seconds = convert.cpu_seconds;
       result.fresh_parse_seconds = parse.cpu_seconds;
-      if (convert.peak_kb < 0 || parse.peak_kb < 0) failed = true;
+      result.fresh_pugixml_seconds = bare.cpu_seconds;
+      if (convert.peak_kb < 0 || parse.peak_kb < 0 || bare.peak_kb < 0) failed = true;
     }
     results.push_back(result);
   }
@@ -193,6 +207,20 @@ int main(int argc, char** argv) {
     if (bare > 0 && convert > 0) {
       std::printf("| %d | %s | %.1f | %.2f | %.2f |\n", song.notes, RevisionName(song.revision), bare * 1e3,
                   convert / bare, parse / bare);
+    }
+  }
+  if (memory) {
+    // The cold figures against pugixml's own parse of the same file, each in a process of its own.
+    std::printf(
+        "\n| notes | song | fresh convert ms | fresh pugixml alone ms | ratio | us per note | peak convert MB "
+        "| peak pugixml alone MB | ratio |\n|---:|---|---:|---:|---:|---:|---:|---:|---:|\n");
+    for (const SizeResult& r : results) {
+      if (r.fresh_convert_seconds <= 0 || r.fresh_pugixml_seconds <= 0 || r.peak_pugixml_kb <= 0) continue;
+      std::printf("| %d | %s | %.0f | %.0f | %.2f | %.2f | %.0f | %.0f | %.2f |\n", r.notes,
+                  RevisionName(r.revision), r.fresh_convert_seconds * 1e3, r.fresh_pugixml_seconds * 1e3,
+                  r.fresh_convert_seconds / r.fresh_pugixml_seconds, r.fresh_convert_seconds * 1e6 / r.notes,
+                  r.peak_convert_kb / 1024.0, r.peak_pugixml_kb / 1024.0,
+                  static_cast<double>(r.peak_convert_kb) / r.peak_pugixml_kb);
     }
   }
   RemoveBenchFolder(folder);

@@ -29,8 +29,8 @@ std::string Usage() {
          "                  it to standard output (name a file '-' as ./-)\n"
          "  --import-ope    turn note openings into the opening curve\n"
          "  --import-vel    take note velocities as the dynamics of the notes\n"
-         "  --codepage N    code page of the text in the VSQ file (default " +
-         std::to_string(kDefaultCodePage) +
+         "  --codepage N    code page of the text in the VSQ file: " +
+         SupportedCodePageList() + "\n                  (default " + std::to_string(kDefaultCodePage) +
          ")\n"
          "  --help          show this help and exit\n"
          "  --version       show the version and exit\n"
@@ -303,7 +303,8 @@ int RunCommand(const std::vector<std::string>& arguments, std::ostream& out, std
       if (argument == "--codepage") {
         if (!ParseCodePage(value, &options.settings.code_page) ||
             !IsSupportedCodePage(options.settings.code_page)) {
-          return UsageError(err, "unknown code page '" + value + "'");
+          return UsageError(
+              err, "code page '" + value + "' is not supported (supported: " + SupportedCodePageList() + ")");
         }
       } else if (options.has_output) {
         return UsageError(err, "option -o given twice ('" + options.output + "' and '" + value + "')");

@@ -6,6 +6,7 @@
 #include "convert/conversion.h"
 #include "convert/current_directory.h"
 #include "convert/source_file.h"
+#include "text/text_encoding.h"
 #include "vpr/vpr_reader.h"
 #include "vsq/output_file.h"
 #include "vsq/sequence_writer.h"
@@ -116,6 +117,12 @@ bool WriteSequenceFile(const Sequence& sequence, const char* input_path, const c
 
 bool ConvertVsqxFile(const char* input_path, const char* output_path, const ConversionSettings& settings,
                      std::string* reason) {
+  // Only a code page that writes ASCII as ASCII keeps the metatext's keys and line ends intact.
+  if (!IsSupportedCodePage(settings.code_page)) {
+    SetReason(reason, "code page " + std::to_string(settings.code_page) +
+                          " is not supported (supported: " + SupportedCodePageList() + ")");
+    return false;
+  }
   // Read, free the source, then write: the source's DOM is gone before the
   // file grows. A failure inside the source waits in the sequence, so a file
   // that cannot be created is still the reason it was before the read.

@@ -23,7 +23,7 @@ namespace {
 
 using namespace quorvane;
 
-const int kCodePages[4] = {0, 65001, 1252, 936};
+const int kCodePages[4] = {0, 949, 1252, 936};
 
 std::string TempPath(const char* suffix) {
   const char* folder = std::getenv("TMPDIR");

@@ -17,8 +17,12 @@ struct DialogResult {
   std::uint16_t file_extension = 0;  // index of the extension in file
 };
 
-// Makes result describe path as though the user had picked it. False, with
-// nothing written, when the path or its name does not fit its buffer.
+// True when WriteDialogResult can name path in result's file buffer.
+bool DialogResultFits(const char* path, const DialogResult& result);
+
+// Makes result describe path as though the user had picked it; a title
+// buffer too small for the name gets as much of it as fits, with its NUL.
+// False, with nothing written, when the path does not fit the file buffer.
 bool WriteDialogResult(const char* path, DialogResult* result);
 
 }  // namespace quorvane

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "plugin/hooked_call_entry.h"
 #include "plugin/open_dialog_patch.h"
 #include "plugin/plugin_settings.h"
 #include "plugin/temp_sequence_file.h"
@@ -17,13 +18,20 @@ constexpr std::uint16_t kReleaseCommands[] = {0x8012, 0xE101};
 }  // namespace
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
-  // Unloaded by FreeLibrary without Finalize: the jump would lead into freed
-  // code. At process exit (reserved not null) other threads are gone or
-  // frozen under the loader lock, and no dialog will be opened again.
-  if (reason == DLL_PROCESS_DETACH && reserved == nullptr) quorvane::RemoveOpenDialogPatch();
+  if (reason == DLL_PROCESS_DETACH) {
+    const bool process_exit = reserved != nullptr;
+    // Unloaded by FreeLibrary, with or without Finalize: the jump would lead
+    // into freed code. At process exit other threads are gone or frozen under
+    // the loader lock, and no dialog will be opened again.
+    if (!process_exit) quorvane::EndOpenDialogPatch();
+    quorvane::EndTempSequenceFiles(process_exit, !process_exit && quorvane::IsUnloadingFromHookedCall());
+    return TRUE;
+  }
   if (reason != DLL_PROCESS_ATTACH) return TRUE;
   DisableThreadLibraryCalls(module);
   quorvane::LoadPluginSettings(module);
+  quorvane::StartOpenDialogPatch();
+  quorvane::StartTempSequenceFiles();
   return TRUE;
 }
 
@@ -36,6 +44,8 @@ int __cdecl Initialize(void) {
 
 int __cdecl Finalize(void) {
   quorvane::RemoveOpenDialogPatch();
+  // The host unloads the plug-in: what it did not save into is not wanted.
+  quorvane::DeleteUnchangedTempSequenceFiles();
   return 1;
 }
 
@@ -49,7 +59,7 @@ int __cdecl MainWndProc(const std::int32_t* host_state, std::uint32_t /*unused*/
   const std::uint16_t command = LOWORD(wparam);
   for (const std::uint16_t release : kReleaseCommands) {
     if (command == release) {
-      quorvane::DeleteTempSequenceFile();
+      quorvane::DeleteUnchangedTempSequenceFiles();
       break;
     }
   }

@@ -1,4 +1,4 @@
-// The Open dialog's filter list with the vsqx pair added before every "all files" entry.
+// The Open dialog's filter list with the plug-in's pairs added before every "all files" entry.
 #include "plugin/filter_list.h"
 
 #include <cstdint>  // UINT32_MAX
@@ -8,11 +8,33 @@ namespace quorvane {
 
 const char kVsqxFilterPair[] = "VOCALOID3 Sequence (*.vsqx)\0*.vsqx";
 static_assert(sizeof kVsqxFilterPair == kVsqxFilterPairSize, "the pair with both NULs");
+const char kVprFilterPair[] = "VOCALOID5 Project (*.vpr)\0*.vpr";
+static_assert(sizeof kVprFilterPair == kVprFilterPairSize, "the pair with both NULs");
 
 namespace {
 
-constexpr char kAllFilesSuffix[] = "(*.*)";
-constexpr std::size_t kAllFilesSuffixLength = sizeof kAllFilesSuffix - 1;
+// A pair the plug-in offers, and the description ending by which a list already offers it.
+struct OfferedPair {
+  const char* bytes;
+  std::size_t size;
+  const char* description_suffix;
+};
+
+// In the order in which they are inserted.
+const OfferedPair kOfferedPairs[] = {
+    {kVsqxFilterPair, kVsqxFilterPairSize, "(*.vsqx)"},
+    {kVprFilterPair, kVprFilterPairSize, "(*.vpr)"},
+};
+
+bool EndsWith(const char* text, std::size_t length, const char* suffix) {
+  const std::size_t suffix_length = std::strlen(suffix);
+  return length >= suffix_length && std::memcmp(text + length - suffix_length, suffix, suffix_length) == 0;
+}
+
+bool IsAllFilesDescription(const char* description, std::size_t length) {
+  static const char kAllFilesSuffix[] = "(*.*)";
+  return length > sizeof kAllFilesSuffix - 1 && EndsWith(description, length, kAllFilesSuffix);
+}
 
 // Appends size bytes at *used; false, with nothing written, when they do not fit.
 bool Append(char* buffer, std::size_t buffer_size, std::size_t* used, const char* bytes, std::size_t size) {
@@ -20,11 +42,6 @@ bool Append(char* buffer, std::size_t buffer_size, std::size_t* used, const char
   std::memcpy(buffer + *used, bytes, size);
   *used += size;
   return true;
-}
-
-bool IsAllFilesDescription(const char* description, std::size_t length) {
-  return length > kAllFilesSuffixLength && std::memcmp(description + length - kAllFilesSuffixLength,
-                                                       kAllFilesSuffix, kAllFilesSuffixLength) == 0;
 }
 
 // Calls visit(description, its length, pattern, its length) for each of the
@@ -45,17 +62,45 @@ void ForEachHostPair(const char* host_list, Visit visit) {
   }
 }
 
+// Which of kOfferedPairs go before each "(*.*)" entry: those the list lacks.
+struct Insertion {
+  bool pairs[sizeof kOfferedPairs / sizeof kOfferedPairs[0]] = {};
+  std::uint32_t count = 0;
+};
+
+Insertion PairsToInsert(const char* host_list) {
+  bool offered[sizeof kOfferedPairs / sizeof kOfferedPairs[0]] = {};
+  ForEachHostPair(host_list,
+                  [&](const char* description, std::size_t description_length, const char*, std::size_t) {
+                    for (std::size_t i = 0; i < sizeof kOfferedPairs / sizeof kOfferedPairs[0]; ++i) {
+                      if (EndsWith(description, description_length, kOfferedPairs[i].description_suffix))
+                        offered[i] = true;
+                    }
+                  });
+  Insertion insertion;
+  for (std::size_t i = 0; i < sizeof kOfferedPairs / sizeof kOfferedPairs[0]; ++i) {
+    insertion.pairs[i] = !offered[i];
+    if (insertion.pairs[i]) ++insertion.count;
+  }
+  return insertion;
+}
+
 }  // namespace
 
 bool RebuildFilterList(const char* host_list, char* buffer, std::size_t buffer_size) {
+  const Insertion insertion = PairsToInsert(host_list);
   std::size_t used = 0;
   bool fits = true;
   ForEachHostPair(host_list, [&](const char* description, std::size_t description_length, const char* pattern,
                                  std::size_t pattern_length) {
     if (!fits) return;
-    fits = (!IsAllFilesDescription(description, description_length) ||
-            Append(buffer, buffer_size, &used, kVsqxFilterPair, kVsqxFilterPairSize)) &&
-           Append(buffer, buffer_size, &used, description, description_length + 1) &&
+    if (IsAllFilesDescription(description, description_length)) {
+      for (std::size_t i = 0; fits && i < sizeof kOfferedPairs / sizeof kOfferedPairs[0]; ++i) {
+        if (insertion.pairs[i])
+          fits = Append(buffer, buffer_size, &used, kOfferedPairs[i].bytes, kOfferedPairs[i].size);
+      }
+    }
+    fits = fits && Append(buffer, buffer_size, &used, description, description_length + 1) &&
            Append(buffer, buffer_size, &used, pattern, pattern_length + 1);
   });
   return fits && Append(buffer, buffer_size, &used, "", 1);
@@ -63,6 +108,7 @@ bool RebuildFilterList(const char* host_list, char* buffer, std::size_t buffer_s
 
 std::uint32_t FilterIndexToDialog(const char* host_list, std::uint32_t host_index) {
   if (host_index == 0) return 0;
+  const std::uint32_t per_entry = PairsToInsert(host_list).count;
   std::uint32_t pair = 0;
   std::uint32_t inserted = 0;
   bool found = false;
@@ -70,7 +116,7 @@ std::uint32_t FilterIndexToDialog(const char* host_list, std::uint32_t host_inde
                   [&](const char* description, std::size_t description_length, const char*, std::size_t) {
                     if (found) return;
                     ++pair;
-                    if (IsAllFilesDescription(description, description_length)) ++inserted;
+                    if (IsAllFilesDescription(description, description_length)) inserted += per_entry;
                     found = pair == host_index;
                   });
   // Past the end it moves by every pair inserted, and stays past the end.
@@ -79,6 +125,7 @@ std::uint32_t FilterIndexToDialog(const char* host_list, std::uint32_t host_inde
 
 std::uint32_t FilterIndexToHost(const char* host_list, std::uint32_t dialog_index) {
   if (dialog_index == 0) return 0;
+  const std::uint32_t per_entry = PairsToInsert(host_list).count;
   std::uint32_t pair = 0;
   std::uint32_t entry = 0;
   std::uint32_t host_index = 0;
@@ -86,9 +133,11 @@ std::uint32_t FilterIndexToHost(const char* host_list, std::uint32_t dialog_inde
                   [&](const char* description, std::size_t description_length, const char*, std::size_t) {
                     if (host_index != 0) return;
                     ++pair;
-                    // The vsqx entry stands for the host's "(*.*)" entry right after it.
-                    if (IsAllFilesDescription(description, description_length) && ++entry == dialog_index)
+                    // The inserted entries stand for the host's "(*.*)" entry right after them.
+                    if (IsAllFilesDescription(description, description_length) && dialog_index > entry &&
+                        dialog_index <= entry + per_entry)
                       host_index = pair;
+                    if (IsAllFilesDescription(description, description_length)) entry += per_entry;
                     if (++entry == dialog_index) host_index = pair;
                   });
   if (host_index != 0) return host_index;

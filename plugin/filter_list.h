@@ -1,4 +1,4 @@
-// The Open dialog's filter list with the vsqx pair added before every "all files" entry.
+// The Open dialog's filter list with the plug-in's pairs added before every "all files" entry.
 #pragma once
 
 #include <cstddef>  // std::size_t
@@ -13,11 +13,17 @@ constexpr std::size_t kFilterBufferSize = 260;
 extern const char kVsqxFilterPair[];
 constexpr std::size_t kVsqxFilterPairSize = 35;
 
+// "VOCALOID5 Project (*.vpr)", "*.vpr", each with its NUL: 32 bytes.
+extern const char kVprFilterPair[];
+constexpr std::size_t kVprFilterPairSize = 32;
+
 // Copies the host's list (description/pattern pairs, closed by an empty
-// description) into buffer, inserting the vsqx pair before each description
-// that ends in "(*.*)" and is longer than that. A null or empty list gives a
-// single NUL. False when the rebuilt list would not fit buffer_size bytes; the
-// caller then keeps the host's list.
+// description) into buffer, inserting the vsqx pair and then the vpr pair
+// before each description that ends in "(*.*)" and is longer than that. A pair
+// whose kind the host's list already offers (a description ending in
+// "(*.vsqx)" or "(*.vpr)", as another copy of the plug-in leaves it) is not
+// inserted. A null or empty list gives a single NUL. False when the rebuilt
+// list would not fit buffer_size bytes; the caller then keeps the host's list.
 bool RebuildFilterList(const char* host_list, char* buffer, std::size_t buffer_size);
 
 // The host's nFilterIndex (1-based, 0 for the custom filter) as an index into
@@ -26,7 +32,7 @@ bool RebuildFilterList(const char* host_list, char* buffer, std::size_t buffer_s
 std::uint32_t FilterIndexToDialog(const char* host_list, std::uint32_t host_index);
 
 // The dialog's nFilterIndex in the rebuilt list back as an index into the
-// host's list; an inserted vsqx pair answers the "(*.*)" entry it precedes.
+// host's list; an inserted pair answers the "(*.*)" entry it precedes.
 std::uint32_t FilterIndexToHost(const char* host_list, std::uint32_t dialog_index);
 
 }  // namespace quorvane

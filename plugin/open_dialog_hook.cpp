@@ -1,4 +1,4 @@
-// The host's Open dialog with .vsqx files offered, converted and handed back as VSQ files.
+// The host's Open dialog with .vsqx and .vpr documents offered, converted and handed back as VSQ files.
 #include <string>
 
 #include "vsqx/com_apartment.h"
@@ -22,63 +22,104 @@ const char kFailureText[] =
     "\x81\x42";
 static_assert(sizeof kFailureText == 34 + 1, "34 bytes and the NUL");
 const char kFailureCaption[] = "Quorvane";
+// The boxes added since are UTF-16, right in any system code page.
+const wchar_t kWideCaption[] = L"Quorvane";
+const wchar_t kPathTooLongText[] = L"変換したファイルのパスが長すぎて、エディタに渡せません。\n";
+const wchar_t kClosedText[] =
+    L"ダイアログを開いている間にプラグインが終了したため、ファイルを変換しませんでした。";
 
 // A path in the system code page, as the dialog and the temporary path hold
-// it, in UTF-8 as the conversion takes paths. False when it cannot be converted.
-bool AnsiToUtf8(const char* ansi, std::string* utf8) {
+// it, in UTF-16; false when it cannot be converted.
+bool AnsiToWide(const char* ansi, std::wstring* wide) {
   const int wide_length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi, -1, nullptr, 0);
   if (wide_length <= 0) return false;
-  std::wstring wide(static_cast<std::size_t>(wide_length), L'\0');
-  if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi, -1, &wide[0], wide_length) != wide_length)
+  wide->assign(static_cast<std::size_t>(wide_length), L'\0');
+  if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi, -1, &(*wide)[0], wide_length) != wide_length)
     return false;
-  wide.pop_back();  // the NUL
-  return WideToUtf8(wide, utf8);
+  wide->pop_back();  // the NUL
+  return true;
+}
+
+// The same path in UTF-8, as the conversion takes paths.
+bool AnsiToUtf8(const char* ansi, std::string* utf8) {
+  std::wstring wide;
+  return AnsiToWide(ansi, &wide) && WideToUtf8(wide, utf8);
 }
 
 bool IsMultiSelect(const OPENFILENAMEA& dialog) { return (dialog.Flags & OFN_ALLOWMULTISELECT) != 0; }
 
-// Converts the chosen .vsqx into a fresh temporary file and makes the dialog
-// name that file. False when any step failed; the dialog is then unchanged.
-bool ConvertChosenFile(LPOPENFILENAMEA dialog) {
-  MarkTempSequenceFilePending();
-  if (!MakeTempSequencePath()) return false;
-  bool converted = false;
+// Converts the document at the ANSI path document into the file at the ANSI path output.
+bool ConvertDocument(const char* document, const char* output) {
   try {
     std::string input;
-    std::string output;
-    if (AnsiToUtf8(dialog->lpstrFile, &input) && AnsiToUtf8(TempSequencePath(), &output)) {
-      // The DOM needs COM, which not every host has set up on this thread.
-      const ComApartment apartment;
-      converted = ConvertVsqxFile(input.c_str(), output.c_str(), PluginConversionSettings());
-    }
+    std::string output_utf8;
+    if (!AnsiToUtf8(document, &input) || !AnsiToUtf8(output, &output_utf8)) return false;
+    // The DOM needs COM, which not every host has set up on this thread.
+    const ComApartment apartment;
+    // The driver tells a .vsqx from a .vpr by its content.
+    return ConvertVsqxFile(input.c_str(), output_utf8.c_str(), PluginConversionSettings());
   } catch (...) {
     // Nothing may unwind into the host's frames.
+    return false;
   }
-  if (!converted) return false;
+}
 
+void ShowPathTooLong(const std::string& temp_path) {
+  std::wstring text = kPathTooLongText;
+  std::wstring wide_path;
+  if (AnsiToWide(temp_path.c_str(), &wide_path)) text += wide_path;
+  MessageBoxW(nullptr, text.c_str(), kWideCaption, MB_OK);
+}
+
+// Converts the chosen document into a fresh temporary file and makes the
+// dialog name that file. False, after the box that says why, when any step
+// failed; the dialog's fields are then unchanged.
+bool ConvertChosenFile(LPOPENFILENAMEA dialog) {
   DialogResult result;
   result.file = dialog->lpstrFile;
   result.file_size = dialog->nMaxFile;
   result.file_title = dialog->lpstrFileTitle;
   result.file_title_size = dialog->nMaxFileTitle;
   result.double_nul = IsMultiSelect(*dialog);
-  if (!WriteDialogResult(TempSequencePath(), &result)) return false;
+
+  bool fits = true;
+  std::string temp_path;
+  const bool written = WriteTempSequenceFile(
+      [&](const char* path) {
+        // Known before converting: a file the host could not be told of is not made.
+        fits = DialogResultFits(path, result);
+        return fits && ConvertDocument(dialog->lpstrFile, path);
+      },
+      &temp_path);
+  if (!written || !WriteDialogResult(temp_path.c_str(), &result)) {
+    if (fits) {
+      MessageBoxA(nullptr, kFailureText, kFailureCaption, MB_OK);
+    } else {
+      ShowPathTooLong(temp_path);
+    }
+    return false;
+  }
   dialog->nFileOffset = result.file_offset;
   dialog->nFileExtension = result.file_extension;
   return true;
 }
 
+BOOL PassThrough(LPOPENFILENAMEA dialog) {
+  const LPCSTR host_filter = dialog->lpstrFilter;
+  const BOOL result = CallRealGetOpenFileNameA(dialog);
+  dialog->lpstrFilter = host_filter;
+  return result;
+}
+
 }  // namespace
 
-BOOL WINAPI HookedGetOpenFileNameA(LPOPENFILENAMEA dialog) {
+BOOL HandleOpenDialogCall(LPOPENFILENAMEA dialog) {
   if (dialog == nullptr) return CallRealGetOpenFileNameA(dialog);
-  const LPCSTR host_filter = dialog->lpstrFilter;
-  if (!IsSequenceDefaultExtension(dialog->lpstrDefExt)) {
-    const BOOL result = CallRealGetOpenFileNameA(dialog);
-    dialog->lpstrFilter = host_filter;
-    return result;
-  }
+  // Finalized, but still reached through another copy's patch: the plain dialog.
+  if (!IsOpenDialogPatchInstalled() || !IsSequenceDefaultExtension(dialog->lpstrDefExt))
+    return PassThrough(dialog);
 
+  const LPCSTR host_filter = dialog->lpstrFilter;
   char filter[kFilterBufferSize];
   // A list too long for the buffer goes to the dialog as the host made it.
   const bool rebuilt = RebuildFilterList(host_filter, filter, sizeof filter);
@@ -90,17 +131,19 @@ BOOL WINAPI HookedGetOpenFileNameA(LPOPENFILENAMEA dialog) {
   const BOOL result = CallRealGetOpenFileNameA(dialog);
   dialog->lpstrFilter = host_filter;
   if (rebuilt) dialog->nFilterIndex = FilterIndexToHost(host_filter, dialog->nFilterIndex);
-  if (!result || !HasVsqxExtension(dialog->lpstrFile)) return result;
+  if (!result || !HasDocumentExtension(dialog->lpstrFile)) return result;
   // A folder and the names chosen in it: no document to convert.
   if (IsMultiSelect(*dialog) && NamesSeveralFiles(dialog->lpstrFile, dialog->nMaxFile, dialog->nFileOffset))
     return result;
 
-  if (!ConvertChosenFile(dialog)) {
-    // Removes whatever the attempt left and forgets it; the host keeps the user's .vsqx path.
-    DeleteTempSequenceFile();
-    MessageBoxA(nullptr, kFailureText, kFailureCaption, MB_OK);
+  // A document is never handed to the host as a sequence: every failure is a
+  // cancelled dialog, after a box that says so.
+  if (!IsOpenDialogPatchInstalled()) {
+    // The host took the plug-in away while the user was choosing.
+    MessageBoxW(nullptr, kClosedText, kWideCaption, MB_OK);
+    return FALSE;
   }
-  return result;
+  return ConvertChosenFile(dialog) ? TRUE : FALSE;
 }
 
 }  // namespace quorvane

@@ -7,26 +7,41 @@
 
 namespace quorvane {
 
+// Sets up the lock; called once when the module loads.
+void StartOpenDialogPatch();
+
+// Takes the patch off if it is still installed and deletes the lock; called
+// when the module is unloaded, not at process exit.
+void EndOpenDialogPatch();
+
 // Writes a jump to HookedGetOpenFileNameA over the first five bytes of
-// GetOpenFileNameA in comdlg32, keeping the bytes it replaces. False when the
-// function is missing or its code cannot be made writable; nothing is changed
-// then. True at once when already installed.
+// GetOpenFileNameA in comdlg32, keeping the bytes it replaces and a copy of
+// them that the real call runs, so the jump stays in place during every
+// dialog. False when the function is missing, its code cannot be made
+// writable or starts with instructions that cannot be copied; nothing is
+// changed then. True at once when already installed.
 bool InstallOpenDialogPatch(HMODULE comdlg32);
 
-// Puts the saved bytes back and deletes the lock; does nothing when not
-// installed. Asked from inside a real call on the same thread, it only marks
-// the patch for removal: the call in progress then ends with the saved bytes
-// in place and the lock deleted once nobody holds it.
+// Puts the saved bytes back while the entry still holds this module's jump.
+// When it holds another's (a second copy of the plug-in patched over this
+// one, and will put this one's jump back), the module stays loaded for good
+// and passes every call through. Does nothing when not installed.
 void RemoveOpenDialogPatch();
 
-// Runs the real GetOpenFileNameA with the patch lifted for the whole call,
-// under the lock, and answers its result. Puts the patch back afterwards
-// unless a removal was asked for meanwhile.
+// True between InstallOpenDialogPatch and RemoveOpenDialogPatch.
+bool IsOpenDialogPatchInstalled();
+
+// Runs the real GetOpenFileNameA, with the jump left in place, and answers its result.
 BOOL CallRealGetOpenFileNameA(LPOPENFILENAMEA dialog);
 
-// What every call of GetOpenFileNameA reaches while the patch is in place:
-// offers and converts .vsqx files in the host's sequence dialogs, passes
-// every other call through.
-BOOL WINAPI HookedGetOpenFileNameA(LPOPENFILENAMEA dialog);
+// The plug-in's part of a call that reached the hook: offers and converts
+// documents in the host's sequence dialogs, passes every other call through.
+BOOL HandleOpenDialogCall(LPOPENFILENAMEA dialog);
 
 }  // namespace quorvane
+
+extern "C" {
+// What every call of GetOpenFileNameA reaches while the patch is in place:
+// HandleOpenDialogCall with this module held loaded until the call has left it.
+BOOL WINAPI HookedGetOpenFileNameA(LPOPENFILENAMEA dialog);
+}

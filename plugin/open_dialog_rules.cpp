@@ -2,6 +2,7 @@
 #include "plugin/open_dialog_rules.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace quorvane {
 namespace {
@@ -15,17 +16,18 @@ bool IsSequenceDefaultExtension(const char* default_extension) {
   return std::strcmp(default_extension, "vsq") == 0 || std::strcmp(default_extension, "mid") == 0;
 }
 
-bool HasVsqxExtension(const char* path) {
-  static const char kSuffix[] = ".vsqx";
-  constexpr std::size_t kSuffixLength = sizeof kSuffix - 1;
+bool HasDocumentExtension(const char* path) {
   if (path == nullptr) return false;
   const std::size_t length = std::strlen(path);
-  if (length < kSuffixLength) return false;
-  const char* tail = path + length - kSuffixLength;
-  for (std::size_t i = 0; i < kSuffixLength; ++i) {
-    if (AsciiLower(tail[i]) != kSuffix[i]) return false;
+  for (const char* suffix : {".vsqx", ".vpr"}) {
+    const std::size_t suffix_length = std::strlen(suffix);
+    if (length < suffix_length) continue;
+    const char* tail = path + length - suffix_length;
+    std::size_t i = 0;
+    while (i < suffix_length && AsciiLower(tail[i]) == suffix[i]) ++i;
+    if (i == suffix_length) return true;
   }
-  return true;
+  return false;
 }
 
 bool NamesSeveralFiles(const char* file, std::size_t file_size, std::size_t file_offset) {

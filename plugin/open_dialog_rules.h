@@ -9,8 +9,9 @@ namespace quorvane {
 // or "mid", letter case as written. Null is no sequence dialog.
 bool IsSequenceDefaultExtension(const char* default_extension);
 
-// True when path ends in ".vsqx", in any ASCII letter case.
-bool HasVsqxExtension(const char* path);
+// True when path ends in ".vsqx" or ".vpr", in any ASCII letter case: a
+// document the conversion reads.
+bool HasDocumentExtension(const char* path);
 
 // True when a multi-select dialog's answer (file, file_size bytes, the name at
 // file_offset) names several files: a folder, then names after a NUL (or, in

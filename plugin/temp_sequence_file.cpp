@@ -1,20 +1,87 @@
-// The converted sequence handed to the host: its path, and its deletion on the host's command.
+// The converted sequences handed to the host: their paths, and their deletion
+// once the host is done with them, unless the host saved over them.
 #include "plugin/temp_sequence_file.h"
 
 #include <windows.h>
 
-#include <string>
+#include <algorithm>  // std::remove_if
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "convert/path_name.h"
+#include "plugin/content_hash.h"
 #include "plugin/temp_sequence_path.h"
 
 namespace quorvane {
 namespace {
 
-// Process-wide and not locked; only the patch bytes need the lock.
-char g_temp_sequence_path[MAX_PATH] = "";
-bool g_temp_sequence_pending = false;
+// What the plug-in wrote: a file that differs in any of these is the user's.
+struct Fingerprint {
+  std::uint64_t size = 0;
+  std::uint64_t last_write = 0;
+  std::uint64_t hash = 0;
+
+  bool operator==(const Fingerprint& other) const {
+    return size == other.size && last_write == other.last_write && hash == other.hash;
+  }
+};
+
+struct PendingFile {
+  std::string path;
+  Fingerprint written;
+};
+
+// Under g_lock, as are the name choice and the write.
+CRITICAL_SECTION g_lock;
+std::vector<PendingFile> g_pending;
+
+// The fingerprint of the open file; false when it cannot be read whole.
+bool TakeFingerprint(HANDLE file, Fingerprint* fingerprint) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(file, &information)) return false;
+  fingerprint->size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+  fingerprint->last_write = (static_cast<std::uint64_t>(information.ftLastWriteTime.dwHighDateTime) << 32) |
+                            information.ftLastWriteTime.dwLowDateTime;
+  std::uint64_t hash = kContentHashStart;
+  std::uint64_t read_total = 0;
+  unsigned char buffer[64 * 1024];
+  for (;;) {
+    DWORD read = 0;
+    if (!ReadFile(file, buffer, sizeof buffer, &read, nullptr)) return false;
+    if (read == 0) break;
+    hash = ContentHash(buffer, read, hash);
+    read_total += read;
+  }
+  fingerprint->hash = hash;
+  return read_total == fingerprint->size;
+}
+
+// Opened so that nobody can write it, nor open it at all, until it is closed.
+HANDLE OpenAlone(const char* path) {
+  return CreateFileA(path, GENERIC_READ, FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                     nullptr);
+}
+
+// True when the pending file is settled: deleted, changed or gone.
+bool SettlePendingFile(const PendingFile& pending) {
+  HANDLE file = OpenAlone(pending.path.c_str());
+  if (file == INVALID_HANDLE_VALUE) {
+    // Gone, or the host holds it open: try again next time.
+    return GetFileAttributesA(pending.path.c_str()) == INVALID_FILE_ATTRIBUTES;
+  }
+  Fingerprint now;
+  const bool unchanged = TakeFingerprint(file, &now) && now == pending.written;
+  // Deleted while this handle keeps writers out, so the check still holds.
+  const bool deleted = unchanged && DeleteFileA(pending.path.c_str());
+  CloseHandle(file);
+  return deleted || !unchanged;
+}
+
+void DeleteUnchangedUnderLock() {
+  // Applies the test once to each file, and moves without allocating.
+  g_pending.erase(std::remove_if(g_pending.begin(), g_pending.end(), SettlePendingFile), g_pending.end());
+}
 
 // The folder of path, made when it is missing (a host may never have made
 // its "audiotemp"). False when it is not there and cannot be made.
@@ -23,48 +90,88 @@ bool MakeFolderOf(const char* path) {
   const std::size_t name_start = FileNameStart(full, std::string_view("\\"));
   if (name_start == 0) return false;
   const std::string folder(full.substr(0, name_start - 1));
-  if (GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES)
-    CreateDirectoryA(folder.c_str(), nullptr);
+  if (GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES) CreateDirectoryA(folder.c_str(), nullptr);
   // A file of that name is no folder to write into.
   const DWORD attributes = GetFileAttributesA(folder.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-}  // namespace
-
-bool MakeTempSequencePath() {
+// A fresh name in the host's audiotemp folder; false when none can be made.
+bool MakeTempSequencePath(char* path, std::size_t path_size) {
   char executable[MAX_PATH];
   const DWORD length = GetModuleFileNameA(nullptr, executable, MAX_PATH);
   // A path that filled the buffer may be cut short.
-  if (length == 0 || length >= MAX_PATH) {
-    g_temp_sequence_path[0] = '\0';
-    return false;
-  }
+  if (length == 0 || length >= MAX_PATH) return false;
   for (bool folder_ready = false;;) {
     LARGE_INTEGER counter;
     QueryPerformanceCounter(&counter);
-    if (!FormatTempSequencePath(executable, static_cast<std::uint32_t>(counter.LowPart), g_temp_sequence_path,
-                                sizeof g_temp_sequence_path)) {
-      g_temp_sequence_path[0] = '\0';
+    if (!FormatTempSequencePath(executable, static_cast<std::uint32_t>(counter.LowPart), path, path_size))
       return false;
-    }
-    if (!folder_ready && !(folder_ready = MakeFolderOf(g_temp_sequence_path))) {
-      g_temp_sequence_path[0] = '\0';
-      return false;
-    }
+    if (!folder_ready && !(folder_ready = MakeFolderOf(path))) return false;
     // The sleep makes the next attempt see another counter value.
     Sleep(1);
-    if (GetFileAttributesA(g_temp_sequence_path) == INVALID_FILE_ATTRIBUTES) return true;
+    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return true;
   }
 }
 
-const char* TempSequencePath() { return g_temp_sequence_path; }
+// Keeps the file at path as pending; false when it cannot be read back.
+bool KeepPending(const char* path) {
+  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  PendingFile pending;
+  pending.path = path;
+  const bool read = TakeFingerprint(file, &pending.written);
+  CloseHandle(file);
+  if (!read) return false;
+  g_pending.push_back(pending);
+  return true;
+}
 
-void MarkTempSequenceFilePending() { g_temp_sequence_pending = true; }
+}  // namespace
 
-void DeleteTempSequenceFile() {
-  if (g_temp_sequence_pending && g_temp_sequence_path[0] != '\0') DeleteFileA(g_temp_sequence_path);
-  g_temp_sequence_pending = false;
+void StartTempSequenceFiles() { InitializeCriticalSection(&g_lock); }
+
+void EndTempSequenceFiles(bool process_exit, bool keep_newest) {
+  if (process_exit) {
+    // Threads stopped at exit may hold the lock for good.
+    if (!TryEnterCriticalSection(&g_lock)) return;
+  } else {
+    EnterCriticalSection(&g_lock);
+  }
+  if (keep_newest && !g_pending.empty()) g_pending.pop_back();
+  DeleteUnchangedUnderLock();
+  LeaveCriticalSection(&g_lock);
+  if (!process_exit) DeleteCriticalSection(&g_lock);
+}
+
+bool WriteTempSequenceFile(const std::function<bool(const char* path)>& write, std::string* path) {
+  EnterCriticalSection(&g_lock);
+  char made[MAX_PATH];
+  bool written = false;
+  bool kept = false;
+  try {
+    path->clear();
+    if (MakeTempSequencePath(made, sizeof made)) {
+      *path = made;
+      written = write(made);
+      if (written) kept = KeepPending(made);
+    }
+  } catch (...) {
+    // Out of memory: the lock must not stay taken.
+    kept = false;
+  }
+  // Unreadable right after the write, or not tracked for want of memory: not
+  // a file to hand over, nor one to leave behind.
+  if (written && !kept) DeleteFileA(made);
+  LeaveCriticalSection(&g_lock);
+  return kept;
+}
+
+void DeleteUnchangedTempSequenceFiles() {
+  EnterCriticalSection(&g_lock);
+  DeleteUnchangedUnderLock();
+  LeaveCriticalSection(&g_lock);
 }
 
 }  // namespace quorvane

@@ -1,23 +1,33 @@
-// The converted sequence handed to the host: its path, and its deletion on the host's command.
+// The converted sequences handed to the host: their paths, and their deletion
+// once the host is done with them, unless the host saved over them.
 #pragma once
+
+#include <functional>
+#include <string>
 
 namespace quorvane {
 
-// Puts a fresh path in the host's "audiotemp" folder, naming no existing
-// file, into the temporary path; makes the folder when it is missing, creates
-// no file. False when no path could be made or the folder is not there and
-// cannot be made; the temporary path is then empty, so no earlier path is reused.
-bool MakeTempSequencePath();
+// Sets up the lock; called once when the module loads.
+void StartTempSequenceFiles();
 
-// The latest temporary path, zero-terminated in the system code page; empty
-// until one is made.
-const char* TempSequencePath();
+// Deletes the unchanged pending files and, but at process exit, deletes the
+// lock; called once when the module goes. At process exit a lock held by a
+// thread that is gone is skipped with the deletion. keep_newest leaves the
+// latest file alone: the module goes as a dialog call leaves it, and the host
+// is about to open what that call handed over.
+void EndTempSequenceFiles(bool process_exit, bool keep_newest);
 
-// Marks the file at the temporary path as still to be deleted.
-void MarkTempSequenceFilePending();
+// Makes a fresh path in the host's "audiotemp" folder (made when missing),
+// has write(path) write the file there, and keeps the file as pending with its
+// size, last-write time and content hash. One call at a time in the process,
+// so that two dialogs never take one name or convert at once. False when no
+// path could be made, write answered false, or the written file could not be
+// read back (it is then deleted); *path holds the path made, if any.
+bool WriteTempSequenceFile(const std::function<bool(const char* path)>& write, std::string* path);
 
-// Deletes the pending file, if any (a failed deletion is ignored), and clears
-// the pending mark.
-void DeleteTempSequenceFile();
+// Deletes every pending file that is as the plug-in wrote it and forgets it;
+// one that changed (the host saved the user's edits into it) or is gone is
+// forgotten and left alone, one that cannot be deleted now stays pending.
+void DeleteUnchangedTempSequenceFiles();
 
 }  // namespace quorvane

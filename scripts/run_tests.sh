@@ -48,9 +48,6 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 ctest --preset windows -j "$jobs"
 
-step "Both platforms write the same bytes"
-scripts/compare_platforms.sh build/debug build/windows
-
 step "Release packages: the Windows zip and the Debian package"
 scripts/package.sh
 python3 tests/package/check_package.py
@@ -59,6 +56,10 @@ if [ "$quick" = no ]; then
   step "Bounded fuzzing"
   scripts/run_fuzzers.sh
 fi
+
+# After the fuzzing, so that the corpus it grew is replayed through both builds too.
+step "Both platforms give the same verdicts and write the same bytes"
+scripts/compare_platforms.sh build/debug build/windows
 
 step "Benchmark, quick mode"
 scripts/run_bench.sh --quick

@@ -36,6 +36,7 @@ int MatchAscii(const Unit* units, std::size_t count, const char* const* constant
 inline int MatchAsciiZ(const char* value, const char* const* constants, std::size_t constant_count) {
   for (std::size_t i = 0; i < constant_count; ++i) {
     const char* constant = constants[i];
+    if (constant[0] != value[0]) continue;  // most differ at once
     std::size_t at = 0;
     while (constant[at] != '\0' && constant[at] == value[at]) ++at;
     if (constant[at] == value[at]) return static_cast<int>(i);

@@ -63,16 +63,46 @@ struct Override {
   const char* bytes;
 };
 
-const Override kCp932WindowsOverrides[] =
+const Override kCp932Overrides[] =
 #include "text/cp932_windows_overrides.inc"
     ;
+const Override kCp936Overrides[] =
+#include "text/cp936_windows_overrides.inc"
+    ;
+const Override kCp949Overrides[] =
+#include "text/cp949_windows_overrides.inc"
+    ;
+const Override kCp950Overrides[] =
+#include "text/cp950_windows_overrides.inc"
+    ;
+const Override kCp1252Overrides[] =
+#include "text/cp1252_windows_overrides.inc"
+    ;
 
-// The bytes Windows writes for this character in code page 932, or null.
-const char* Cp932Override(char16_t unit) {
-  const auto* end = std::end(kCp932WindowsOverrides);
-  const auto* found = std::lower_bound(std::begin(kCp932WindowsOverrides), end, unit,
-                                       [](const Override& entry, char16_t key) { return entry.unit < key; });
-  return found != end && found->unit == unit ? found->bytes : nullptr;
+struct CodePageOverrides {
+  int code_page;
+  const Override* begin;
+  const Override* end;
+};
+
+// Every code page the conversion accepts writes what Windows writes.
+const CodePageOverrides kWindowsOverrides[] = {
+    {932, std::begin(kCp932Overrides), std::end(kCp932Overrides)},
+    {936, std::begin(kCp936Overrides), std::end(kCp936Overrides)},
+    {949, std::begin(kCp949Overrides), std::end(kCp949Overrides)},
+    {950, std::begin(kCp950Overrides), std::end(kCp950Overrides)},
+    {1252, std::begin(kCp1252Overrides), std::end(kCp1252Overrides)},
+};
+
+// The bytes Windows writes for this character in the code page, or null.
+const char* WindowsOverride(int code_page, char16_t unit) {
+  for (const CodePageOverrides& table : kWindowsOverrides) {
+    if (table.code_page != code_page) continue;
+    const Override* found = std::lower_bound(
+        table.begin, table.end, unit, [](const Override& entry, char16_t key) { return entry.unit < key; });
+    return found != table.end && found->unit == unit ? found->bytes : nullptr;
+  }
+  return nullptr;
 }
 
 bool IsAscii(const std::u16string& text) {
@@ -100,12 +130,10 @@ bool ConvertCharacter(iconv_t converter, const char16_t* units, std::size_t coun
   return true;
 }
 
-// The bytes of one unit taken alone: the Windows override in code page 932,
+// The bytes of one unit taken alone: what Windows writes where glibc differs,
 // else iconv's, else '?'.
 std::string UnitToBytes(const CodePageEncoder& encoder, int code_page, char16_t unit) {
-  if (code_page == kDefaultCodePage) {
-    if (const char* bytes = Cp932Override(unit)) return bytes;
-  }
+  if (const char* bytes = WindowsOverride(code_page, unit)) return bytes;
   std::string bytes;
   if (encoder.converter == reinterpret_cast<iconv_t>(-1) ||
       !ConvertCharacter(encoder.converter, &unit, 1, &bytes)) {
@@ -131,13 +159,6 @@ void AppendUnit(CodePageEncoder& encoder, int code_page, char16_t unit, std::str
 }
 
 }  // namespace
-
-bool IsSupportedCodePage(int code_page) {
-  if (code_page == kSystemCodePage) code_page = kDefaultCodePage;
-  EncoderCache& cache = Cache();
-  std::lock_guard<std::mutex> guard(cache.lock);
-  return EncoderFor(cache, code_page).converter != reinterpret_cast<iconv_t>(-1);
-}
 
 std::string EncodeText(const std::u16string& text, int code_page) {
   if (IsAscii(text)) return std::string(text.begin(), text.end());

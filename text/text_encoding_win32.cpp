@@ -25,10 +25,6 @@ int Convert(UINT code_page, const std::u16string& text, char* out, int size) {
 
 }  // namespace
 
-bool IsSupportedCodePage(int code_page) {
-  return code_page == kSystemCodePage || IsValidCodePage(static_cast<UINT>(code_page)) != 0;
-}
-
 std::string EncodeText(const std::u16string& text, int code_page) {
   if (text.empty()) return std::string();
   const UINT windows_code_page = WindowsCodePage(code_page);

@@ -1,6 +1,8 @@
 // Controller curves: points collected from every part, written last as BP list sections.
 #include "vsq/curves.h"
 
+#include "vsq/piece_builder.h"
+
 namespace quorvane {
 namespace {
 
@@ -23,13 +25,17 @@ void WriteCurves(TrackContext& context) {
   for (std::size_t id = 0; id < kCurveCount; ++id) {
     Curve& curve = context.curves[id];
     if (curve.empty()) continue;
-    StreamPrintf(context.stream, "[%s]\n", kSectionNames[id]);
+    PieceBuilder piece(context.stream);
+    piece << "[";
+    piece.Text(kSectionNames[id]) << "]\n";
     SortByTick(curve);
     for (std::size_t i = 0; i < curve.size(); ++i) {
       // Of the points at one tick, the last read stands.
       if (i + 1 < curve.size() && curve[i + 1].tick == curve[i].tick) continue;
-      StreamPrintf(context.stream, "%d=%d\n", curve[i].tick, curve[i].value);
+      piece.Decimal(curve[i].tick) << "=";
+      piece.Decimal(curve[i].value) << "\n";
     }
+    piece.Finish();
   }
 }
 

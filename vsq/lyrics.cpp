@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "text/text_encoding.h"
+#include "vsq/piece_builder.h"
 
 namespace quorvane {
 namespace {
@@ -42,8 +43,14 @@ void WriteLyricHandle(TrackContext& context, const Note& note, std::u16string& c
   }
   const int code_page = context.settings->code_page;
   const std::string encoded_phonemes = EncodeLineText(phonemes, code_page);
-  StreamPrintf(context.stream, "[h#%04d]\nL0=\"%s\",\"%s\",1.000000", context.next_handle++,
-               EncodeLineText(lyric, code_page).c_str(), encoded_phonemes.c_str());
+  const std::string encoded_lyric = EncodeLineText(lyric, code_page);
+  PieceBuilder piece(context.stream);
+  piece << "[h#";
+  // Text ends at a NUL, as printf's %s does.
+  piece.Decimal(context.next_handle++, 4) << "]\nL0=\"";
+  piece.Text(encoded_lyric.c_str()) << "\",\"";
+  piece.Text(encoded_phonemes.c_str()) << "\",1.000000";
+  std::string token;
   std::size_t i = 0;
   while (i < encoded_phonemes.size()) {
     if (encoded_phonemes[i] == ' ') {
@@ -51,12 +58,13 @@ void WriteLyricHandle(TrackContext& context, const Note& note, std::u16string& c
       continue;
     }
     const std::size_t end = encoded_phonemes.find(' ', i);
-    const std::string token =
-        encoded_phonemes.substr(i, end == std::string::npos ? std::string::npos : end - i);
-    StreamPrintf(context.stream, ",%d", IsConsonant(token) ? kConsonantValue : 0);
+    token.assign(encoded_phonemes, i, end == std::string::npos ? std::string::npos : end - i);
+    piece << ",";
+    piece.Decimal(IsConsonant(token) ? kConsonantValue : 0);
     i = end == std::string::npos ? encoded_phonemes.size() : end;
   }
-  StreamPrintf(context.stream, ",0\n");
+  piece << ",0\n";
+  piece.Finish();
 }
 
 }  // namespace quorvane

@@ -5,12 +5,7 @@
 #include <cstring>  // std::strchr, std::strlen, std::memcpy
 
 namespace quorvane {
-namespace {
 
-// Appends value with six decimals as printf's %.6f gives it, when value is a
-// multiple of 1/65536 (vibrato positions are): such a value has an exact
-// decimal expansion, so rounding it here, ties to even, matches printf's
-// exact rounding. False for any other value, which printf then formats.
 bool PutSixDecimals(char* out, std::size_t size, std::size_t* at, double value) {
   const double scaled = std::ldexp(value, 16);
   // Below 2^40 the product with 15625 stays within 64 bits; NaN fails too.
@@ -29,8 +24,6 @@ bool PutSixDecimals(char* out, std::size_t size, std::size_t* at, double value) 
   out[(*at)++] = '.';
   return PutUnsigned<10>(out, size, at, millionths % 1000000, 6, false);
 }
-
-}  // namespace
 
 int FormatPiece(char* out, std::size_t size, const char* format, va_list args) {
   std::size_t at = 0;

@@ -29,6 +29,13 @@ bool PutUnsigned(char* out, std::size_t size, std::size_t* at, unsigned long lon
   return true;
 }
 
+// Appends value with six decimals as printf's %.6f gives it, when value is a
+// multiple of 1/65536 (vibrato positions are): such a value has an exact
+// decimal expansion, so rounding it here, ties to even, matches printf's
+// exact rounding. False for any other value, which printf then formats; what
+// was appended before a false is left to the caller to discard.
+bool PutSixDecimals(char* out, std::size_t size, std::size_t* at, double value);
+
 // printf into out for the conversions the metatext uses (%d, %0Nd, %lld, %0Nx,
 // %s, %%, and %.6f / %0.6lf of multiples of 1/65536), giving printf's bytes
 // without a terminating zero. Answers the length, or -1 when the format holds

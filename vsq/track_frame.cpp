@@ -7,6 +7,7 @@
 #include "vsq/curves.h"
 #include "vsq/lyrics.h"
 #include "vsq/notes.h"
+#include "vsq/piece_builder.h"
 #include "vsq/singers.h"
 #include "text/text_encoding.h"
 #include "vsq/vibrato.h"
@@ -60,21 +61,27 @@ void SetTrackName(TrackContext& context, const std::u16string& name) {
 }
 
 void WriteEventList(TrackContext& context) {
-  StreamPrintf(context.stream, "[EventList]\n");
+  PieceBuilder piece(context.stream);
+  piece << "[EventList]\n";
   SortByTick(context.events);
   const EventList& events = context.events;
   for (std::size_t i = 0; i < events.size(); ++i) {
     // One line per tick: the first entry there opens it, the last closes it.
     const bool first = i == 0 || events[i - 1].tick != events[i].tick;
-    if (first) StreamPrintf(context.stream, "%d=", events[i].tick);
-    const char* separator = first ? "" : ",";
-    if (events[i].event == kEndOfSequence) {
-      StreamPrintf(context.stream, "%sEOS", separator);
+    if (first) {
+      piece.Decimal(events[i].tick) << "=";
     } else {
-      StreamPrintf(context.stream, "%sID#%04d", separator, events[i].event);
+      piece << ",";
     }
-    if (i + 1 == events.size() || events[i + 1].tick != events[i].tick) StreamPrintf(context.stream, "\n");
+    if (events[i].event == kEndOfSequence) {
+      piece << "EOS";
+    } else {
+      piece << "ID#";
+      piece.Decimal(events[i].event, 4);
+    }
+    if (i + 1 == events.size() || events[i + 1].tick != events[i].tick) piece << "\n";
   }
+  piece.Finish();
 }
 
 // The first pass writes the events: each part's singer event, then its notes'

@@ -1,8 +1,10 @@
 // Vibrato: the delay that decides whether a note has one, and its handle section.
 #include "vsq/vibrato.h"
 
-#include <iterator>  // std::next
-#include <map>
+#include <algorithm>  // std::adjacent_find, std::stable_sort
+#include <vector>
+
+#include "vsq/piece_builder.h"
 
 namespace quorvane {
 namespace {
@@ -24,33 +26,46 @@ const VibratoType kVibratoTypes[16] = {
     {"slight", "[Slight] Type 4"},
 };
 
-// Position along the note in 1/65536 of it to value.
-using VibratoCurve = std::map<std::int32_t, std::int32_t>;
+// A curve by position along the note (in 1/65536 of it), each position once:
+// of the points at one position the last read stands.
+using VibratoCurve = std::vector<VibratoPoint>;
 
 VibratoCurve CurveOf(const Track& track, std::uint32_t begin, std::uint32_t count) {
+  VibratoCurve points(track.vibrato_points.begin() + begin, track.vibrato_points.begin() + begin + count);
+  const auto before = [](const VibratoPoint& a, const VibratoPoint& b) { return a.position < b.position; };
+  // Points mostly come in order, each position once: then they are the curve as they stand.
+  if (std::adjacent_find(points.begin(), points.end(), [](const VibratoPoint& a, const VibratoPoint& b) {
+        return a.position >= b.position;
+      }) == points.end()) {
+    return points;
+  }
+  std::stable_sort(points.begin(), points.end(), before);
   VibratoCurve curve;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const VibratoPoint& point = track.vibrato_points[begin + i];
-    curve[point.position] = point.value;
+  curve.reserve(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (i + 1 < points.size() && points[i + 1].position == points[i].position) continue;
+    curve.push_back(points[i]);
   }
   return curve;
 }
 
-void WriteBreakPoints(TrackContext& context, const VibratoCurve& curve, const char* name) {
+void WriteBreakPoints(PieceBuilder& piece, const VibratoCurve& curve, const char* name) {
   const std::size_t count = curve.size() - 1;
-  StreamPrintf(context.stream, "%sBPNum=%d\n", name, static_cast<int>(count));
+  piece.Text(name) << "BPNum=";
+  piece.Decimal(static_cast<int>(count)) << "\n";
   if (count == 0) return;
-  StreamPrintf(context.stream, "%sBPX=", name);
-  auto first_after_start = std::next(curve.begin());
-  for (auto point = first_after_start; point != curve.end(); ++point) {
-    StreamPrintf(context.stream, point == first_after_start ? "%0.6lf" : ",%0.6lf",
-                 point->first * kPositionUnit);
+  piece.Text(name) << "BPX=";
+  for (std::size_t i = 1; i < curve.size(); ++i) {
+    if (i > 1) piece << ",";
+    piece.SixDecimals(curve[i].position * kPositionUnit);
   }
-  StreamPrintf(context.stream, "\n%sBPY=", name);
-  for (auto point = first_after_start; point != curve.end(); ++point) {
-    StreamPrintf(context.stream, point == first_after_start ? "%d" : ",%d", point->second);
+  piece << "\n";
+  piece.Text(name) << "BPY=";
+  for (std::size_t i = 1; i < curve.size(); ++i) {
+    if (i > 1) piece << ",";
+    piece.Decimal(curve[i].value);
   }
-  StreamPrintf(context.stream, "\n");
+  piece << "\n";
 }
 
 }  // namespace
@@ -82,13 +97,18 @@ void WriteVibratoHandle(TrackContext& context, const Note& note) {
   if (rate.empty()) AbandonAt(context, "the vibrato has no vibRate point");
 
   const VibratoType& row = kVibratoTypes[type - 1];
-  StreamPrintf(context.stream, "[h#%04d]\nIconID=$%08x\nIDS=%s\nOriginal=1\nCaption=%s\n",
-               context.next_handle++, kVibratoIconBase + static_cast<std::uint32_t>(type), row.ids,
-               row.caption);
-  StreamPrintf(context.stream, "Length=%d\nStartDepth=%d\nStartRate=%d\n", length, depth.begin()->second,
-               rate.begin()->second);
-  WriteBreakPoints(context, depth, "Depth");
-  WriteBreakPoints(context, rate, "Rate");
+  PieceBuilder piece(context.stream);
+  piece << "[h#";
+  piece.Decimal(context.next_handle++, 4) << "]\nIconID=$";
+  piece.Hex(kVibratoIconBase + static_cast<std::uint32_t>(type), 8) << "\nIDS=";
+  piece.Text(row.ids) << "\nOriginal=1\nCaption=";
+  piece.Text(row.caption) << "\nLength=";
+  piece.Decimal(length) << "\nStartDepth=";
+  piece.Decimal(depth.front().value) << "\nStartRate=";
+  piece.Decimal(rate.front().value) << "\n";
+  WriteBreakPoints(piece, depth, "Depth");
+  WriteBreakPoints(piece, rate, "Rate");
+  piece.Finish();
 }
 
 }  // namespace quorvane

@@ -83,6 +83,15 @@ std::int32_t ParseInteger(const char16_t* units, std::size_t count) {
 
 std::int32_t ParseInteger(const char* utf8) {
   const auto* units = reinterpret_cast<const unsigned char*>(utf8);
+  // Nearly every value is a few digits, perhaps after a minus: read at once.
+  const std::size_t sign = units[0] == '-' ? 1 : 0;
+  const auto digit = [&](std::size_t i) { return static_cast<unsigned>(units[i] - '0') < 10u; };
+  if (digit(sign)) {
+    std::int32_t value = 0;
+    std::size_t i = sign;
+    for (; i < sign + 9 && digit(i); ++i) value = value * 10 + (units[i] - '0');
+    if (!digit(i)) return sign != 0 ? -value : value;
+  }
   return ParseUnits<unsigned char>([&](std::size_t i) { return units[i]; });
 }
 

@@ -46,10 +46,12 @@ Node SelectSingleNode(const Node& node, const char* name);
 // The first child element of each of the names, found in one walk over the
 // children: found[i] is the first child named names[i], or null. Where a
 // reader needs several children of one element, this spares a walk per name.
+// The names differ from one another.
 void SelectFirstChildren(const Node& node, const char* const* names, std::size_t count, Node* found);
 
 // All child elements of each of the names, in document order, found in one
 // walk over the children: lists[i] receives the children named names[i].
+// The names differ from one another.
 void SelectChildLists(const Node& node, const char* const* names, std::size_t count,
                       std::vector<Node>* lists);
 
@@ -70,6 +72,9 @@ std::string NodeName(const Node& node);
 // The text of the node and its descendants: plain text runs trimmed, CDATA whole.
 std::u16string Text(const Node& node);
 
+// Appends Text(node) to *out, without a text of its own where the backend can.
+void AppendTextTo(const Node& node, std::u16string* out);
+
 // Text(node) read as a decimal integer by the number rule, without building
 // the text where the backend can read the number straight from its own.
 std::int32_t ReadInteger(const Node& node);
@@ -89,6 +94,10 @@ int MatchAttribute(const Node& element, const char* name, const char* const (&va
 
 // The value of the element's first attribute; abandons when it has none.
 std::u16string FirstAttributeText(const Node& element);
+
+// Which of the ASCII values the element's first attribute holds, as
+// MatchAttribute answers; abandons as FirstAttributeText does.
+int MatchFirstAttribute(const Node& element, const char* const* values, std::size_t count);
 
 // The child that SelectFirstChildren or SelectSingleNode found under parent,
 // which must exist: abandons naming both elements when it is null.

@@ -1,4 +1,4 @@
-// Document access on Windows, over the MSXML DOM: bare-name XSL Pattern queries, text as MSXML gives it.
+// Document access on Windows, over the MSXML DOM: children walked by name, text joined by the one rule.
 #include <msxml2.h>   // the DOM interfaces
 #include <objbase.h>  // CoCreateInstance
 #include <oleauto.h>  // strings, variants and byte arrays of automation
@@ -8,10 +8,14 @@
 #include <cstdio>     // std::snprintf
 #include <cstring>    // std::strlen, std::memcpy
 #include <limits>
+#include <new>  // std::bad_alloc
+#include <vector>
 
 #include "text/ascii_text.h"
 #include "vsqx/document_access.h"
+#include "vsqx/text_join.h"
 #include "text/text_encoding.h"
+#include "vsqx/xml_document_check.h"
 #include "text/wide_text_win32.h"
 
 namespace quorvane {
@@ -43,6 +47,11 @@ class ComRef {
   Interface* get() const { return pointer_; }
   Interface* operator->() const { return pointer_; }
   explicit operator bool() const { return pointer_ != nullptr; }
+  // Takes over `pointer` (a reference of its own, or null) in place of the one held.
+  void Reset(Interface* pointer = nullptr) {
+    if (pointer_ != nullptr) pointer_->Release();
+    pointer_ = pointer;
+  }
   Interface* Detach() {
     Interface* pointer = pointer_;
     pointer_ = nullptr;
@@ -112,6 +121,135 @@ std::u16string TextOf(IXMLDOMNode* node) {
   const HRESULT status = node->get_text(text.Out());
   if (FAILED(status)) DomCallFailed("text", nullptr, status);
   return text.Text();
+}
+
+DOMNodeType TypeOf(IXMLDOMNode* node) {
+  DOMNodeType type = NODE_INVALID;
+  const HRESULT status = node->get_nodeType(&type);
+  if (FAILED(status)) DomCallFailed("nodeType", nullptr, status);
+  return type;
+}
+
+IXMLDOMNode* FirstChildOf(IXMLDOMNode* node) {
+  IXMLDOMNode* child = nullptr;
+  const HRESULT status = node->get_firstChild(&child);
+  if (FAILED(status)) DomCallFailed("firstChild", nullptr, status);
+  return child;
+}
+
+IXMLDOMNode* NextSiblingOf(IXMLDOMNode* node) {
+  IXMLDOMNode* next = nullptr;
+  const HRESULT status = node->get_nextSibling(&next);
+  if (FAILED(status)) DomCallFailed("nextSibling", nullptr, status);
+  return next;
+}
+
+IXMLDOMNode* ParentOf(IXMLDOMNode* node) {
+  IXMLDOMNode* parent = nullptr;
+  const HRESULT status = node->get_parentNode(&parent);
+  if (FAILED(status)) DomCallFailed("parentNode", nullptr, status);
+  return parent;
+}
+
+// What an element's xml:space says of space inside it: kept (1), not (0), or
+// nothing (-1: no attribute, or a value other than "preserve" and "default").
+int SpaceSaidBy(IXMLDOMNode* element) {
+  ComRef<IXMLDOMElement> as_element;
+  if (FAILED(element->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(as_element.Out()))) ||
+      !as_element) {
+    return -1;
+  }
+  static const OLECHAR kSpace[] = L"xml:space";
+  Bstr name(SysAllocString(kSpace));
+  if (name.get() == nullptr) AbandonConversion("out of memory for a string");
+  Variant value;
+  const HRESULT status = as_element->getAttribute(name.get(), value.get());
+  if (FAILED(status)) DomCallFailed("getAttribute", "xml:space", status);
+  if (status == S_FALSE || V_VT(value.get()) != VT_BSTR) return -1;
+  const BSTR text = V_BSTR(value.get());
+  const UINT length = SysStringLen(text);
+  if (SameAscii(text, length, "preserve")) return 1;
+  if (SameAscii(text, length, "default")) return 0;
+  return -1;
+}
+
+// Whether space is preserved inside element, given whether it is around it.
+bool PreservesSpaceIn(IXMLDOMNode* element, bool around) {
+  const int said = SpaceSaidBy(element);
+  return said < 0 ? around : said == 1;
+}
+
+// Whether space is preserved inside node: the innermost element, it or an
+// ancestor, whose xml:space says something decides.
+bool PreservesSpace(IXMLDOMNode* node) {
+  ComRef<IXMLDOMNode> at;
+  node->AddRef();
+  at.Reset(node);
+  while (at) {
+    if (TypeOf(at.get()) == NODE_ELEMENT) {
+      const int said = SpaceSaidBy(at.get());
+      if (said >= 0) return said == 1;
+    }
+    at.Reset(ParentOf(at.get()));
+  }
+  return false;
+}
+
+// The text of a subtree by the one rule (text_join.h), from the raw text
+// runs the DOM keeps (preserveWhiteSpace is on). Walks without recursion.
+std::u16string JoinedText(IXMLDOMNode* top) {
+  std::u16string out;
+  TextJoin join(&out);
+  std::vector<bool> preserving(1, PreservesSpace(top));  // one entry per open level below top
+  ComRef<IXMLDOMNode> node;
+  node.Reset(FirstChildOf(top));
+  while (node) {
+    const DOMNodeType type = TypeOf(node.get());
+    if (type == NODE_ELEMENT) {
+      ComRef<IXMLDOMNode> first;
+      first.Reset(FirstChildOf(node.get()));
+      if (first) {
+        preserving.push_back(PreservesSpaceIn(node.get(), preserving.back()));
+        node.Reset(first.Detach());
+        continue;
+      }
+    } else if (type == NODE_TEXT || type == NODE_CDATA_SECTION) {
+      Variant value;
+      const HRESULT status = node->get_nodeValue(value.get());
+      if (FAILED(status)) DomCallFailed("nodeValue", nullptr, status);
+      if (V_VT(value.get()) == VT_BSTR) {
+        const auto* units = reinterpret_cast<const char16_t*>(V_BSTR(value.get()));
+        const UINT length = SysStringLen(V_BSTR(value.get()));
+        const bool whole = type == NODE_CDATA_SECTION || preserving.back();
+        UINT blank = 0;
+        while (!whole && blank < length && IsXmlSpaceUnit(units[blank])) ++blank;
+        if (!whole && blank == length) {
+          join.BlankRun();
+        } else {
+          join.BeginPiece(whole);
+          out.append(units, length);
+          join.EndPiece(whole);
+        }
+      }
+    }
+    // On to the next node in document order, climbing back towards top.
+    for (;;) {
+      IXMLDOMNode* next = NextSiblingOf(node.get());
+      if (next != nullptr) {
+        node.Reset(next);
+        break;
+      }
+      if (preserving.size() == 1) {
+        node.Reset();
+        break;
+      }
+      preserving.pop_back();
+      node.Reset(ParentOf(node.get()));
+      if (!node) break;
+    }
+  }
+  join.Finish();
+  return out;
 }
 
 std::string TrimEnd(std::string text) {
@@ -194,7 +332,20 @@ SAFEARRAY* ReadWholeFile(HANDLE handle, std::string* why) {
   return array;
 }
 
-// Creates the DOM, loads source (a byte SAFEARRAY) into it and refuses a DOCTYPE.
+// Whether the bytes pass the check the native load makes: run first, it gives
+// both platforms one verdict, and it keeps from MSXML what would cost it more
+// than linear time.
+bool PassesDocumentCheck(const void* bytes, std::size_t size, std::string* reason) {
+  try {
+    DocumentText text;
+    return PrepareDocumentText(static_cast<const unsigned char*>(bytes), size, &text, reason);
+  } catch (const std::bad_alloc&) {
+    if (reason != nullptr) *reason = "out of memory for the document";
+    return false;
+  }
+}
+
+// Creates the DOM, loads source (a byte SAFEARRAY of checked bytes) into it and refuses a DOCTYPE.
 SequenceDocument* Load(VARIANT* source, std::string* reason) {
   std::string why;
   ComRef<IXMLDOMDocument2> dom;
@@ -204,6 +355,9 @@ SequenceDocument* Load(VARIANT* source, std::string* reason) {
     why = "cannot create the MSXML DOM document (" + HexStatus(status) + ")";
   } else {
     dom->put_async(VARIANT_FALSE);
+    // Every text run stays in the tree, blank or not: the text of an element
+    // is joined from them by the one rule, not by the DOM's own.
+    dom->put_preserveWhiteSpace(VARIANT_TRUE);
     // A document may not pull in anything from outside itself: no external
     // entities, and no DTD at all, as natively.
     dom->put_resolveExternals(VARIANT_FALSE);
@@ -258,12 +412,25 @@ SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason) {
     return nullptr;
   }
   Variant source;
+  void* data = nullptr;
+  bool checked = SUCCEEDED(SafeArrayAccessData(array, &data));
+  if (checked) {
+    checked = PassesDocumentCheck(data, array->rgsabound[0].cElements, reason);
+    SafeArrayUnaccessData(array);
+  } else if (reason != nullptr) {
+    *reason = "cannot read the document";
+  }
+  if (!checked) {
+    SafeArrayDestroy(array);
+    return nullptr;
+  }
   V_VT(source.get()) = VT_ARRAY | VT_UI1;
   V_ARRAY(source.get()) = array;
   return Load(source.get(), reason);
 }
 
 SequenceDocument* LoadSequenceDocumentFromMemory(const void* bytes, std::size_t size, std::string* reason) {
+  if (!PassesDocumentCheck(bytes, size, reason)) return nullptr;
   void* data = nullptr;
   SAFEARRAY* array = NewByteArray(size, &data);
   if (array == nullptr) {
@@ -325,7 +492,7 @@ bool Named(const Bstr& written, const char* name) {
 
 // The value of the node's one child when that alone is its text: a single
 // CDATA section (kept whole), or a single text node without a blank at its
-// ends (nothing to trim). Null when text must be asked of the DOM.
+// ends (nothing to trim). Null when the text must be joined from its runs.
 Bstr SoleTextValue(const Node& node, bool for_number) {
   IXMLDOMNode* first = nullptr;
   HRESULT status = Dom(node)->get_firstChild(&first);
@@ -433,8 +600,10 @@ std::u16string Text(const Node& node) {
   if (!node) return std::u16string();
   const Bstr sole = SoleTextValue(node, false);
   if (sole.get() != nullptr) return sole.Text();
-  return TextOf(Dom(node));
+  return JoinedText(Dom(node));
 }
+
+void AppendTextTo(const Node& node, std::u16string* out) { out->append(Text(node)); }
 
 std::int32_t ReadInteger(const Node& node) {
   if (!node) return 0;
@@ -442,7 +611,7 @@ std::int32_t ReadInteger(const Node& node) {
   if (sole.get() != nullptr) {
     return ParseInteger(reinterpret_cast<const char16_t*>(sole.get()), SysStringLen(sole.get()));
   }
-  return ParseInteger(TextOf(Dom(node)));
+  return ParseInteger(JoinedText(Dom(node)));
 }
 
 namespace {
@@ -488,13 +657,22 @@ std::u16string FirstAttributeText(const Node& element) {
   if (element) {
     HRESULT status = Dom(element)->get_attributes(attributes.Out());
     if (FAILED(status)) DomCallFailed("attributes", nullptr, status);
-    if (attributes) {
-      status = attributes->get_item(0, first.Out());
-      if (FAILED(status)) DomCallFailed("item", nullptr, status);
-    }
+    // Plain attributes come first; an element whose first is a default
+    // namespace declaration has none. Some DOMs cannot hand that declaration
+    // out at all: an item that fails is that declaration, not a fault.
+    if (attributes && FAILED(attributes->get_item(0, first.Out()))) first.Reset();
   }
+  // A default namespace declaration listed first has no value MSXML will
+  // give; natively, and so here, the element then has no attribute to read.
+  Bstr name;
+  if (first && SUCCEEDED(first->get_nodeName(name.Out())) && Named(name, "xmlns")) first.Reset();
   if (!first) AbandonConversion("<" + NodeName(element) + "> has no attribute");
   return TextOf(first.get());
+}
+
+int MatchFirstAttribute(const Node& element, const char* const* values, std::size_t count) {
+  const std::u16string value = FirstAttributeText(element);
+  return MatchAscii(value.data(), value.size(), values, count);
 }
 
 }  // namespace quorvane

@@ -1,4 +1,4 @@
-// Document access natively, over pugixml: names as written, text as the platform DOM gives it.
+// Document access natively, over pugixml: names as written, text joined by the one rule.
 #include <fcntl.h>  // open
 #include <poll.h>
 #include <sys/stat.h>
@@ -10,11 +10,13 @@
 #include <memory>   // std::unique_ptr
 #include <new>      // std::bad_alloc
 #include <pugixml.hpp>
+#include <type_traits>  // std::is_trivially_copyable
 
 #include "faults/fault_injection.h"
 #include "text/ascii_text.h"
 #include "vsqx/document_access.h"
 #include "vsqx/pugixml_tree_adjust.h"
+#include "vsqx/text_join.h"
 #include "vsqx/xml_document_check.h"
 
 namespace quorvane {
@@ -25,11 +27,41 @@ struct SequenceDocument {
 
 namespace {
 
-pugi::xml_node ToXml(const Node& node) {
-  return pugi::xml_node(static_cast<pugi::xml_node_struct*>(node.handle()));
+// Every member function of pugixml's handles, even the constructor and the
+// null test, is a call into the shared library, and reading a document makes
+// millions of them. A handle is one pointer to its node (what internal_object
+// answers) and trivially copyable, so it is copied to and from our Node as
+// that pointer, in place.
+static_assert(sizeof(pugi::xml_node) == sizeof(void*) && std::is_trivially_copyable<pugi::xml_node>::value,
+              "a pugixml node handle is one pointer");
+const pugi::xml_node kNoXml;
+
+void* Raw(const pugi::xml_node& node) {
+  void* handle = nullptr;
+  std::memcpy(&handle, &node, sizeof handle);
+  return handle;
 }
 
-Node FromXml(pugi::xml_node node) { return Node(node.internal_object()); }
+bool IsNull(const pugi::xml_node& node) { return Raw(node) == nullptr; }
+
+pugi::xml_node ToXml(const Node& node) {
+  pugi::xml_node xml = kNoXml;
+  void* const handle = node.handle();
+  std::memcpy(static_cast<void*>(&xml), &handle, sizeof handle);
+  return xml;
+}
+
+Node FromXml(pugi::xml_node node) { return Node(Raw(node)); }
+
+static_assert(sizeof(pugi::xml_attribute) == sizeof(void*) &&
+                  std::is_trivially_copyable<pugi::xml_attribute>::value,
+              "a pugixml attribute handle is one pointer");
+
+bool IsNull(const pugi::xml_attribute& attribute) {
+  void* handle = nullptr;
+  std::memcpy(&handle, &attribute, sizeof handle);
+  return handle == nullptr;
+}
 
 bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -77,63 +109,69 @@ void AppendUtf16(const char* utf8, std::size_t length, std::u16string* out) {
   }
 }
 
-// The text of a subtree as the platform DOM gives it: every text and CDATA
-// run in document order, joined as it stands; a run of white space alone is
-// no text of its own but one blank between the pieces on either side of it,
-// however many such runs lie between them and at whatever depth; and the white
-// space of plain text trimmed at both ends (CDATA is never trimmed). Walks
-// without recursion: how deep elements nest is up to the document, not to
-// our stack.
+// The text of a subtree by the one rule (text_join.h). Where xml:space says
+// "preserve" the tree holds CDATA in place of plain text (ReadBlankRunsAsThePlatform).
+// An element's first plain run is its value (see kParseOptions), read before its
+// children. Walks without recursion: how deep elements nest is up to the
+// document, not to our stack.
 void AppendText(pugi::xml_node node, std::u16string* out) {
-  const std::size_t start = out->size();
-  std::size_t cdata_begin = std::u16string::npos;  // where the first CDATA starts
-  std::size_t cdata_end = start;                   // where the last CDATA ends
-  bool separator = false;                          // a blank run since the last piece
+  TextJoin join(out);
+  const auto plain = [&](const char* value) {
+    const std::size_t length = std::strlen(value);
+    std::size_t blank = 0;
+    while (blank < length && IsXmlSpace(value[blank])) ++blank;
+    if (blank == length) {
+      join.BlankRun();
+    } else {
+      join.BeginPiece(false);
+      AppendUtf16(value, length, out);
+      join.EndPiece(false);
+    }
+  };
+  // The parser never keeps an empty run, so an empty value is none.
+  const auto embedded = [&](pugi::xml_node element) {
+    const char* value = element.value();
+    if (*value != '\0') plain(value);
+  };
+  if (node.type() == pugi::node_element) embedded(node);
+  void* const top = Raw(node);
   pugi::xml_node child = node.first_child();
-  while (child) {
-    if (child.type() == pugi::node_cdata) {
+  while (!IsNull(child)) {
+    const pugi::xml_node_type type = child.type();
+    if (type == pugi::node_cdata) {
       const char* value = child.value();
-      if (separator && out->size() > start) out->push_back(u' ');
-      separator = false;
-      if (cdata_begin == std::u16string::npos) cdata_begin = out->size();
+      join.BeginPiece(true);
       AppendUtf16(value, std::strlen(value), out);
-      cdata_end = out->size();
-    } else if (child.type() == pugi::node_pcdata) {
-      const char* value = child.value();
-      const std::size_t length = std::strlen(value);
-      std::size_t blank = 0;
-      while (blank < length && IsXmlSpace(value[blank])) ++blank;
-      if (blank == length) {
-        separator = true;
-      } else {
-        if (separator && out->size() > start) out->push_back(u' ');
-        separator = false;
-        AppendUtf16(value, length, out);
+      join.EndPiece(true);
+    } else if (type == pugi::node_pcdata) {
+      plain(child.value());
+    } else if (type == pugi::node_element) {
+      embedded(child);
+      const pugi::xml_node first = child.first_child();
+      if (!IsNull(first)) {
+        child = first;
+        continue;
       }
-    } else if (child.type() == pugi::node_element && child.first_child()) {
-      child = child.first_child();
-      continue;
     }
-    while (!child.next_sibling()) {
+    pugi::xml_node next = child.next_sibling();
+    while (IsNull(next)) {
       child = child.parent();
-      if (child == node) break;
+      if (Raw(child) == top) break;
+      next = child.next_sibling();
     }
-    if (child == node) break;
-    child = child.next_sibling();
+    if (Raw(child) == top) break;
+    child = next;
   }
-  const auto is_space = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
-  std::size_t end = out->size();
-  while (end > cdata_end && is_space((*out)[end - 1])) --end;
-  out->resize(end);
-  std::size_t begin = start;
-  const std::size_t limit = cdata_begin == std::u16string::npos ? out->size() : cdata_begin;
-  while (begin < limit && is_space((*out)[begin])) ++begin;
-  out->erase(start, begin - start);
+  join.Finish();
 }
 
 // Every run of white space is kept: where one lay decides a blank between the
-// pieces of an element's text, as the platform DOM joins them.
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata;
+// pieces of an element's text, as the platform DOM joins them. An element's
+// first plain run is kept as its value rather than as a node of its own, which
+// spares a node for nearly every value of a document; the readers here read
+// it first.
+constexpr unsigned kRunParseOptions = pugi::parse_default | pugi::parse_ws_pcdata;
+constexpr unsigned kParseOptions = kRunParseOptions | pugi::parse_embed_pcdata;
 
 // Parses checked text: `owned` (from pugixml's allocator) in place, else a
 // copy of `bytes`. Then the tree is adjusted where the check found a need.
@@ -141,7 +179,8 @@ SequenceDocument* Parse(const DocumentText& text, const void* bytes, void*& owne
   std::unique_ptr<SequenceDocument> document(new SequenceDocument());
   // Rare documents need every blank run and comment to decide which runs count.
   const bool blank_runs = text.preserves_space;
-  const unsigned options = blank_runs ? BlankRunParseOptions(kParseOptions) : kParseOptions;
+  // Their adjustment works on run nodes, so there every run keeps its node.
+  const unsigned options = blank_runs ? BlankRunParseOptions(kRunParseOptions) : kParseOptions;
   pugi::xml_parse_result result;
   if (text.converted) {
     result = document->dom.load_buffer(text.utf8.data(), text.utf8.size(), options, pugi::encoding_utf8);
@@ -167,12 +206,6 @@ SequenceDocument* Parse(const DocumentText& text, const void* bytes, void*& owne
     }
     return nullptr;
   }
-  if (text.attribute_twins && HasAttributeTwins(document->dom)) {
-    if (reason != nullptr)
-      *reason = "not a well-formed XML document: two attributes of one name in one namespace";
-    return nullptr;
-  }
-  if (text.unbound_prefixes) DropUnboundPrefixes(document->dom);
   if (blank_runs) ReadBlankRunsAsThePlatform(document->dom);
   if (text.namespace_first > 0) PutNamespaceDeclarationsLast(document->dom, text.namespace_first);
   return document.release();
@@ -316,36 +349,46 @@ Node SelectSingleNode(const Node& node, const char* name) { return FromXml(ToXml
 
 namespace {
 
-// Most names differ in their first letter: test that before the call.
-bool Named(const char* name, const char* wanted) {
-  return name[0] == wanted[0] && std::strcmp(name, wanted) == 0;
+// Names are short and most differ in their first letter: compared in place, without a call.
+inline bool Named(const char* name, const char* wanted) {
+  while (*name == *wanted) {
+    if (*name == '\0') return true;
+    ++name;
+    ++wanted;
+  }
+  return false;
 }
 
 }  // namespace
 
+// The walks below test a child's name before its type: a run's name is
+// empty and no element's is, so only a child whose name matches is asked.
+
 void SelectFirstChildren(const Node& node, const char* const* names, std::size_t count, Node* found) {
   std::size_t missing = count;
-  for (pugi::xml_node child = ToXml(node).first_child(); child && missing != 0;
+  std::size_t expected = 0;  // children mostly come in the order asked: that name is tried first
+  for (pugi::xml_node child = ToXml(node).first_child(); !IsNull(child) && missing != 0;
        child = child.next_sibling()) {
-    if (child.type() != pugi::node_element) continue;
     const char* name = child.name();
-    for (std::size_t i = 0; i < count; ++i) {
-      if (!found[i] && Named(name, names[i])) {
-        found[i] = FromXml(child);
-        --missing;
-      }
+    std::size_t i = expected < count && !found[expected] && Named(name, names[expected]) ? expected : count;
+    for (std::size_t k = 0; i == count && k < count; ++k) {
+      if (!found[k] && Named(name, names[k])) i = k;
     }
+    if (i == count || child.type() != pugi::node_element) continue;
+    // The names asked for differ, so one child is the first of one name at most.
+    found[i] = FromXml(child);
+    --missing;
+    expected = i + 1;
   }
 }
 
 void SelectChildLists(const Node& node, const char* const* names, std::size_t count,
                       std::vector<Node>* lists) {
-  for (pugi::xml_node child = ToXml(node).first_child(); child; child = child.next_sibling()) {
-    if (child.type() != pugi::node_element) continue;
+  for (pugi::xml_node child = ToXml(node).first_child(); !IsNull(child); child = child.next_sibling()) {
     const char* name = child.name();
     for (std::size_t i = 0; i < count; ++i) {
       if (Named(name, names[i])) {
-        lists[i].push_back(FromXml(child));
+        if (child.type() == pugi::node_element) lists[i].push_back(FromXml(child));
         break;  // the names asked for differ
       }
     }
@@ -353,7 +396,7 @@ void SelectChildLists(const Node& node, const char* const* names, std::size_t co
 }
 
 void VisitChildElements(const Node& node, const char* name, ChildVisitor visit, void* state) {
-  for (pugi::xml_node child = ToXml(node).child(name); child; child = child.next_sibling(name)) {
+  for (pugi::xml_node child = ToXml(node).child(name); !IsNull(child); child = child.next_sibling(name)) {
     visit(state, FromXml(child));
   }
 }
@@ -366,22 +409,27 @@ std::u16string Text(const Node& node) {
   return text;
 }
 
+void AppendTextTo(const Node& node, std::u16string* out) { AppendText(ToXml(node), out); }
+
 std::int32_t ReadInteger(const Node& node) {
   // One plain or CDATA run, the common case, is read where it lies: trimming
   // and blank-only runs change nothing the number rule sees.
   const pugi::xml_node xml = ToXml(node);
+  const char* embedded = xml.value();  // the first plain run, "" for none
   const pugi::xml_node run = xml.first_child();
-  if (!run) return 0;
-  const pugi::xml_node_type type = run.type();
-  if ((type == pugi::node_pcdata || type == pugi::node_cdata) && !run.next_sibling()) {
-    return ParseInteger(run.value());
+  if (IsNull(run)) return ParseInteger(embedded);
+  if (*embedded == '\0') {
+    const pugi::xml_node_type type = run.type();
+    if ((type == pugi::node_pcdata || type == pugi::node_cdata) && IsNull(run.next_sibling())) {
+      return ParseInteger(run.value());
+    }
   }
   return ParseInteger(Text(node));
 }
 
 std::u16string GetAttribute(const Node& element, const char* name) {
   const pugi::xml_attribute attribute = ToXml(element).attribute(name);
-  if (!attribute)
+  if (IsNull(attribute))
     AbandonConversion("missing attribute " + std::string(name) + " of <" + NodeName(element) + ">");
   std::u16string value;
   AppendUtf16(attribute.value(), std::strlen(attribute.value()), &value);
@@ -390,7 +438,7 @@ std::u16string GetAttribute(const Node& element, const char* name) {
 
 int MatchAttribute(const Node& element, const char* name, const char* const* values, std::size_t count) {
   const pugi::xml_attribute attribute = ToXml(element).attribute(name);
-  if (!attribute)
+  if (IsNull(attribute))
     AbandonConversion("missing attribute " + std::string(name) + " of <" + NodeName(element) + ">");
   // Byte equality in UTF-8 is unit equality in UTF-16 for an ASCII value.
   return MatchAsciiZ(attribute.value(), values, count);
@@ -398,10 +446,16 @@ int MatchAttribute(const Node& element, const char* name, const char* const* val
 
 std::u16string FirstAttributeText(const Node& element) {
   const pugi::xml_attribute attribute = ToXml(element).first_attribute();
-  if (!attribute) AbandonConversion("<" + NodeName(element) + "> has no attribute");
+  if (IsNull(attribute)) AbandonConversion("<" + NodeName(element) + "> has no attribute");
   std::u16string value;
   AppendUtf16(attribute.value(), std::strlen(attribute.value()), &value);
   return value;
+}
+
+int MatchFirstAttribute(const Node& element, const char* const* values, std::size_t count) {
+  const pugi::xml_attribute attribute = ToXml(element).first_attribute();
+  if (IsNull(attribute)) AbandonConversion("<" + NodeName(element) + "> has no attribute");
+  return MatchAsciiZ(attribute.value(), values, count);
 }
 
 }  // namespace quorvane

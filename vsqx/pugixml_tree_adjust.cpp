@@ -1,9 +1,8 @@
 // Adjustments to a freshly parsed tree, each made only where the load check saw a need: blank runs and
-// xml:space, namespace declarations, unbound prefixes, attributes duplicated through namespaces.
+// xml:space, namespace declarations.
 #include "vsqx/pugixml_tree_adjust.h"
 
-#include <cstring>  // std::strcmp, std::strncmp, std::strchr
-#include <string>
+#include <cstring>  // std::strcmp, std::strncmp
 #include <vector>
 
 namespace quorvane {
@@ -11,17 +10,6 @@ namespace {
 
 bool DeclaresNamespace(const char* name) {
   return std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':');
-}
-
-// The namespace a prefix stands for at `element`, or null when none is declared.
-const char* NamespaceOf(pugi::xml_node element, const std::string& prefix) {
-  if (prefix == "xml") return "http://www.w3.org/XML/1998/namespace";
-  const std::string declaration = "xmlns:" + prefix;
-  for (; element; element = element.parent()) {
-    const pugi::xml_attribute bound = element.attribute(declaration.c_str());
-    if (bound) return bound.value();
-  }
-  return nullptr;
 }
 
 // The node after node in document order, or a null node after the last.
@@ -100,47 +88,6 @@ void PutNamespaceDeclarationsLast(pugi::xml_document& document, std::size_t elem
         if (plain) node.append_copy(declaration);
         if (plain || unreadable_first) node.remove_attribute(declaration);
       }
-    }
-    node = NextInDocumentOrder(node, document);
-  }
-}
-
-bool HasAttributeTwins(const pugi::xml_document& document) {
-  for (pugi::xml_node node = document.first_child(); node;) {
-    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-      const char* a_local = std::strchr(a.name(), ':');
-      if (a_local == nullptr || DeclaresNamespace(a.name())) continue;
-      for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute()) {
-        const char* b_local = std::strchr(b.name(), ':');
-        if (b_local == nullptr || DeclaresNamespace(b.name()) || std::strcmp(a_local, b_local) != 0) continue;
-        const char* a_space = NamespaceOf(node, std::string(a.name(), a_local));
-        const char* b_space = NamespaceOf(node, std::string(b.name(), b_local));
-        if (a_space != nullptr && b_space != nullptr && std::strcmp(a_space, b_space) == 0) return true;
-      }
-    }
-    node = NextInDocumentOrder(node, document);
-  }
-  return false;
-}
-
-void DropUnboundPrefixes(pugi::xml_document& document) {
-  // The name without its prefix when that prefix is bound by nothing; empty otherwise.
-  const auto unbound = [](pugi::xml_node element, const char* name) {
-    const char* colon = std::strchr(name, ':');
-    if (colon == nullptr || colon == name || DeclaresNamespace(name)) return std::string();
-    if (NamespaceOf(element, std::string(name, colon)) != nullptr) return std::string();
-    return std::string(colon + 1);
-  };
-  for (pugi::xml_node node = document.first_child(); node;) {
-    if (node.type() == pugi::node_element) {
-      // Copied first: the new name may be written over the old one.
-      for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
-           attribute = attribute.next_attribute()) {
-        const std::string local = unbound(node, attribute.name());
-        if (!local.empty()) attribute.set_name(local.c_str());
-      }
-      const std::string local = unbound(node, node.name());
-      if (!local.empty()) node.set_name(local.c_str());
     }
     node = NextInDocumentOrder(node, document);
   }

@@ -25,14 +25,4 @@ void ReadBlankRunsAsThePlatform(pugi::xml_document& document);
 // other attributes and declares its default namespace first loses them all.
 void PutNamespaceDeclarationsLast(pugi::xml_document& document, std::size_t elements);
 
-// True when some element has two attributes of the same local name whose
-// prefixes stand for the same namespace: not well-formed, as the platform DOM
-// holds.
-bool HasAttributeTwins(const pugi::xml_document& document);
-
-// The platform DOM names an element or attribute whose prefix no namespace
-// declaration binds by what follows the prefix ("p:lyric" is "lyric"); so
-// does this, for the whole tree.
-void DropUnboundPrefixes(pugi::xml_document& document);
-
 }  // namespace quorvane

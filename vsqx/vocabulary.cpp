@@ -82,19 +82,24 @@ Node SelectRootElement(SequenceDocument* document, const Vocabulary** vocabulary
                     kVsq4Vocabulary.root + ">");
 }
 
-bool KnownCurve(const Vocabulary& vocabulary, const std::u16string& id, CurveId* curve) {
-  const char* known = nullptr;
-  for (std::size_t i = 0; i < vocabulary.controller_alias_count && known == nullptr; ++i) {
-    if (SameText(id, vocabulary.controller_aliases[i].written))
-      known = vocabulary.controller_aliases[i].known_as;
+CurveIdTable MakeCurveIdTable(const Vocabulary& vocabulary) {
+  const auto curve_of = [](const char* id) {
+    for (std::size_t i = 0; i < kCurveCount; ++i) {
+      if (std::strcmp(id, kCurveIds[i]) == 0) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  // The first entry that matches decides, so an alias stands before the curve ids.
+  CurveIdTable table;
+  for (std::size_t i = 0; i < vocabulary.controller_alias_count; ++i) {
+    table.ids.push_back(vocabulary.controller_aliases[i].written);
+    table.curves.push_back(curve_of(vocabulary.controller_aliases[i].known_as));
   }
   for (std::size_t i = 0; i < kCurveCount; ++i) {
-    if (known != nullptr ? std::strcmp(known, kCurveIds[i]) == 0 : SameText(id, kCurveIds[i])) {
-      *curve = static_cast<CurveId>(i);
-      return true;
-    }
+    table.ids.push_back(kCurveIds[i]);
+    table.curves.push_back(static_cast<int>(i));
   }
-  return false;
+  return table;
 }
 
 }  // namespace quorvane

@@ -3,6 +3,7 @@
 
 #include <cstddef>  // std::size_t
 #include <string>
+#include <vector>
 
 #include "vsqx/document_access.h"
 #include "sequence/sequence.h"
@@ -83,8 +84,13 @@ extern const Vocabulary kVsq4Vocabulary;
 // when the root is neither.
 Node SelectRootElement(SequenceDocument* document, const Vocabulary** vocabulary);
 
-// The curve a controller point's id (or its alias) names; false for an id
-// that has no curve in a VSQ file.
-bool KnownCurve(const Vocabulary& vocabulary, const std::u16string& id, CurveId* curve);
+// Every controller id a revision writes, with the curve it names: the aliases
+// first, then the curves' own ids. ids[i] names curves[i], or no curve in a
+// VSQ file when curves[i] is -1; an id that is none of them names no curve.
+struct CurveIdTable {
+  std::vector<const char*> ids;
+  std::vector<int> curves;
+};
+CurveIdTable MakeCurveIdTable(const Vocabulary& vocabulary);
 
 }  // namespace quorvane

@@ -9,12 +9,21 @@
 namespace quorvane {
 namespace {
 
-// What every read of one document shares.
+// What every read of one document shares, and lists reused from one element to the next.
 struct Reader {
   Sequence& sequence;
   const Vocabulary& names;
   const ConversionSettings& settings;
+  CurveIdTable curve_ids = {};
+  std::vector<Node> part_children[3] = {};
+  std::vector<Node> style_children[2] = {};
+  std::vector<VibratoPoint> depth = {};
+  std::vector<VibratoPoint> rate = {};
 };
+
+void ClearLists(std::vector<Node>* lists, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) lists[i].clear();
+}
 
 // Where a deferred read sits, 1-based; 0 where it is not inside one.
 struct Place {
@@ -79,7 +88,10 @@ void ReadControllerPoint(Reader& reader, Track& track, const Node& element) {
   ControlPoint point;
   point.tick = found.Integer(0);
   const Node& value = found.Require(1);
-  const bool known = KnownCurve(names, FirstAttributeText(value), &point.curve);
+  const CurveIdTable& ids = reader.curve_ids;
+  const int match = MatchFirstAttribute(value, ids.ids.data(), ids.ids.size());
+  const bool known = match >= 0 && ids.curves[static_cast<std::size_t>(match)] >= 0;
+  if (known) point.curve = static_cast<CurveId>(ids.curves[static_cast<std::size_t>(match)]);
   point.value = ReadInteger(value);
   // A curve the host has no name for is never written.
   if (known) track.points.push_back(point);
@@ -104,8 +116,10 @@ enum StyleId {
 // depth points then rate points, each in read order.
 void ReadVibratoCurves(Reader& reader, Track& track, Vibrato& vibrato, std::vector<Node>& curves) {
   const Vocabulary& names = reader.names;
-  std::vector<VibratoPoint> depth;
-  std::vector<VibratoPoint> rate;
+  std::vector<VibratoPoint>& depth = reader.depth;
+  std::vector<VibratoPoint>& rate = reader.rate;
+  depth.clear();
+  rate.clear();
   ForEachListed(curves, names.vibrato_curve, [&](const Node& sequence) {
     const char* const ids[] = {"vibDep", "vibRate"};
     const int id = MatchAttribute(sequence, "id", ids);
@@ -133,7 +147,8 @@ void ReadNoteStyle(Reader& reader, Track& track, Note& note, const Node& style, 
   const Vocabulary& names = reader.names;
   note.has_style = true;
   const char* const kinds[] = {names.style_entry, names.vibrato_curve};
-  std::vector<Node> children[2];
+  std::vector<Node>* children = reader.style_children;
+  ClearLists(children, 2);
   SelectChildLists(style, kinds, 2, children);
   Vibrato vibrato;
   ForEachListed(children[0], kinds[0], [&](const Node& entry) {
@@ -211,14 +226,18 @@ void ReadNote(Reader& reader, Track& track, const Node& element, const Place& pl
   if (reader.settings.import_vel) note.velocity = found.Integer(kVelocity);
   const Node& style = found.Optional(kStyle);
   if (style) ReadNoteStyle(reader, track, note, style, place);
+  std::u16string& pool = reader.sequence.text;
+  const std::size_t start = pool.size();
   try {
     const Node& lyric = found.Require(kLyric);
     const Node& phonemes = found.Require(kPhonemes);
-    const std::u16string lyric_text = Text(lyric);
-    const std::u16string phonemes_text = Text(phonemes);
-    note.lyric = AddText(reader.sequence, lyric_text);
-    note.phonemes = AddText(reader.sequence, phonemes_text);
+    AppendTextTo(lyric, &pool);
+    const std::size_t middle = pool.size();
+    AppendTextTo(phonemes, &pool);
+    note.lyric = TextRef{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(middle - start)};
+    note.phonemes = TextRef{static_cast<std::uint32_t>(middle), static_cast<std::uint32_t>(pool.size() - middle)};
   } catch (ConversionAbandoned& failure) {
+    pool.resize(start);  // a lyric read before its phonemes failed belongs to no note
     note.text_fault = Defer(reader, failure, place);
   }
   track.notes.push_back(note);
@@ -250,7 +269,8 @@ void ReadPart(Reader& reader, Track& track, const Node& element, Place place) {
   }
   const std::size_t notes = kind_count;
   kinds[kind_count++] = names.note;
-  std::vector<Node> children[3];
+  std::vector<Node>* children = reader.part_children;
+  ClearLists(children, 3);
   SelectChildLists(element, kinds, kind_count, children);
 
   part.points_begin = static_cast<std::uint32_t>(track.points.size());
@@ -296,7 +316,7 @@ Sequence ReadVsqxSequence(SequenceDocument* document, const ConversionSettings& 
     const Node root = SelectRootElement(document, &vocabulary);
     const Vocabulary& names = *vocabulary;
     sequence.words = names.words;
-    Reader reader{sequence, names, settings};
+    Reader reader{sequence, names, settings, MakeCurveIdTable(names)};
     const Node master = RequireChild(root, names.master_track);
     ForEachChild(root, names.track, [&](const Node&) { ++sequence.track_count; });
 

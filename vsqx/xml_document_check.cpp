@@ -3,7 +3,9 @@
 #include "vsqx/xml_document_check.h"
 
 #include <cstdint>  // std::uint32_t, std::uint64_t
-#include <cstring>  // std::memcpy, std::memcmp
+#include <algorithm>  // std::sort
+#include <cstring>    // std::memcpy, std::memcmp
+#include <string_view>
 #include <utility>  // std::pair
 #include <vector>
 
@@ -80,8 +82,11 @@ bool EncodingNamed(const std::string& name, bool utf16_bytes, bool big_endian, E
   return true;
 }
 
-bool DecodeSingleByte(const unsigned char* s, std::size_t size, const std::uint32_t (&high)[128],
-                      const std::string& name, std::string* out, std::string* reason) {
+// The decoders stop at the first byte they cannot decode, saying why in
+// *undecodable: what follows a NUL after the root is not read, so such a
+// byte there is no fault.
+void DecodeSingleByte(const unsigned char* s, std::size_t size, const std::uint32_t (&high)[128],
+                      const std::string& name, std::string* out, std::string* undecodable) {
   out->reserve(size + size / 8);
   for (std::size_t i = 0; i < size; ++i) {
     const unsigned char c = s[i];
@@ -90,14 +95,14 @@ bool DecodeSingleByte(const unsigned char* s, std::size_t size, const std::uint3
     } else if (high[c - 0x80] != 0) {
       AppendUtf8(high[c - 0x80], out);
     } else {
-      return Fail(reason, "a byte that " + name + " does not define", i);
+      Fail(undecodable, "a byte that " + name + " does not define", i);
+      return;
     }
   }
-  return true;
 }
 
-bool DecodeUtf16(const unsigned char* s, std::size_t size, bool big_endian, std::string* out,
-                 std::string* reason) {
+void DecodeUtf16(const unsigned char* s, std::size_t size, bool big_endian, std::string* out,
+                 std::string* undecodable) {
   out->reserve(size / 2 + size / 8);
   // An odd last byte is no character; the platform DOM ignores it.
   const auto unit = [&](std::size_t i) -> std::uint32_t {
@@ -109,11 +114,11 @@ bool DecodeUtf16(const unsigned char* s, std::size_t size, bool big_endian, std:
       code = 0x10000 + ((code - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
       i += 2;
     } else if (code >= 0xD800 && code <= 0xDFFF) {
-      return Fail(reason, "a lone surrogate in UTF-16", i);
+      Fail(undecodable, "a lone surrogate in UTF-16", i);
+      return;
     }
     AppendUtf8(code, out);
   }
-  return true;
 }
 
 // ---- Characters ----------------------------------------------------------
@@ -175,6 +180,18 @@ std::size_t DecodeUtf8(const unsigned char* s, std::size_t size, std::size_t i, 
   return extra + 1;
 }
 
+// The length of a common multi-byte character at s[i] that XML allows: two
+// bytes, or three from a lead byte that no overlong form, surrogate or
+// non-character can start. 0 for anything else, which DecodeUtf8 then judges.
+std::size_t CommonCharacter(const unsigned char* s, std::size_t size, std::size_t i) {
+  const unsigned char c = s[i];
+  if (c >= 0xC2 && c <= 0xDF) return size - i >= 2 && (s[i + 1] & 0xC0) == 0x80 ? 2 : 0;
+  if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE) {
+    return size - i >= 3 && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80 ? 3 : 0;
+  }
+  return 0;
+}
+
 // Well-formed UTF-8 holding only characters XML allows, from `from` to `to`
 // (comments, processing instructions and CDATA, which the scan skips whole).
 bool CheckCharacters(const unsigned char* bytes, std::size_t from, std::size_t to, bool ascii_only,
@@ -204,6 +221,11 @@ bool CheckCharacters(const unsigned char* bytes, std::size_t from, std::size_t t
       ++i;
     } else {
       if (ascii_only) return Fail(reason, "a byte that is not US-ASCII", i);
+      const std::size_t common = CommonCharacter(bytes, to, i);
+      if (common != 0) {
+        i += common;
+        continue;
+      }
       std::uint32_t code = 0;
       const std::size_t length = DecodeUtf8(bytes, to, i, &code);
       if (length == 0) return Fail(reason, "bytes that are not UTF-8", i);
@@ -229,9 +251,17 @@ bool IsNameCharacter(std::uint32_t c) {
   return IsNameStart(c) || c == 0xB7 || (c >= 0x300 && c <= 0x36F) || c == 0x203F || c == 0x2040;
 }
 
-// One pass over the text after the declaration: the grammar of XML 1.0 (end
-// tags are matched to start tags by pugixml afterwards), the characters, and
-// the nesting depth.
+constexpr char kXmlNamespace[] = "http://www.w3.org/XML/1998/namespace";
+constexpr char kXmlnsNamespace[] = "http://www.w3.org/2000/xmlns/";
+
+std::string TooLong(const char* what, std::size_t limit) {
+  return std::string(what) + " longer than " + std::to_string(limit) + " bytes";
+}
+
+// One pass over the text after the declaration: the grammar of XML 1.0 and of
+// its namespaces, the characters and the limits. Linear in the text whatever
+// it holds: the attributes of a tag are told apart through a hash table, and
+// a prefix is looked up among a bounded number of declarations.
 class Scanner {
  public:
   Scanner(const unsigned char* s, std::size_t size, bool ascii_only, DocumentText* text, std::string* reason)
@@ -267,10 +297,74 @@ class Scanner {
     return true;
   }
 
+  // The spans of the text to leave out, in text order: prefixes that no
+  // declaration binds, each with its colon.
+  const std::vector<std::pair<std::size_t, std::size_t>>& Dropped() const { return dropped_; }
+
  private:
-  bool Starts(const char* literal) const {
-    const std::size_t length = std::strlen(literal);
-    return size_ - i_ >= length && std::memcmp(s_ + i_, literal, length) == 0;
+  struct AttributeSpan {
+    std::size_t name;  // where its name starts in the text
+    std::size_t length;
+    std::size_t value;  // where its value starts, past the quote
+    std::size_t value_length;
+    bool reference;  // the value holds a reference
+  };
+  struct OpenElement {
+    std::size_t name;  // where its name starts in the text
+    std::size_t length;
+    std::size_t dropped;  // the length of its unbound prefix and colon, else 0
+  };
+  struct Binding {
+    std::size_t at;  // the prefix declared, in the text; empty for the default namespace
+    std::size_t length;
+    std::string space;  // the namespace it stands for
+    std::uint64_t id;   // one for each namespace in scope, whichever prefixes stand for it
+    int depth;          // of the element declaring it
+  };
+  struct Spaced {
+    std::size_t attribute;  // an attribute of the tag with a bound prefix
+    std::uint64_t space;  // its namespace's id
+  };
+  static constexpr std::uint64_t kNoNamespace = 0;
+  static constexpr std::uint64_t kXmlNamespaceId = 1;
+  struct Slot {
+    std::uint32_t stamp;  // the tag it belongs to; another tag's is a free slot
+    std::uint32_t index;  // into names_
+  };
+
+  template <std::size_t N>
+  bool Starts(const char (&literal)[N]) const {
+    return size_ - i_ >= N - 1 && std::memcmp(s_ + i_, literal, N - 1) == 0;
+  }
+
+  // Whether the `length` bytes at a and at b, both before an end tag's name, are the same: a
+  // short name in one word where eight bytes can be read at both, as they mostly can.
+  bool SameSpan(std::size_t a, std::size_t b, std::size_t length) const {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (length < 8 && size_ - a >= 8 && size_ - b >= 8) {
+      std::uint64_t x;
+      std::uint64_t y;
+      std::memcpy(&x, s_ + a, 8);
+      std::memcpy(&y, s_ + b, 8);
+      return ((x ^ y) & ((std::uint64_t{1} << (8 * length)) - 1)) == 0;
+    }
+#endif
+    return SameBytes(s_ + a, s_ + b, length);
+  }
+
+  // Short spans compared in place: a library call costs more than most names.
+  static bool SameBytes(const unsigned char* a, const unsigned char* b, std::size_t length) {
+    for (; length >= 8; a += 8, b += 8, length -= 8) {
+      std::uint64_t x;
+      std::uint64_t y;
+      std::memcpy(&x, a, 8);
+      std::memcpy(&y, b, 8);
+      if (x != y) return false;
+    }
+    for (; length > 0; ++a, ++b, --length) {
+      if (*a != *b) return false;
+    }
+    return true;
   }
 
   bool Truncated() { return Fail(reason_, "the document ends inside markup", size_); }
@@ -284,6 +378,11 @@ class Scanner {
       return true;
     }
     if (ascii_only_) return Fail(reason_, "a byte that is not US-ASCII", i_);
+    const std::size_t common = CommonCharacter(s_, size_, i_);
+    if (common != 0) {
+      i_ += common;
+      return true;
+    }
     std::uint32_t code = 0;
     const std::size_t length = DecodeUtf8(s_, size_, i_, &code);
     if (length == 0) return Fail(reason_, "bytes that are not UTF-8", i_);
@@ -292,7 +391,8 @@ class Scanner {
     return true;
   }
 
-  // A Name at i_: 1 when taken, 0 when none starts there, -1 on bytes that are not UTF-8.
+  // A Name at i_: 1 when taken, 0 when none starts there, -1 on bytes that are
+  // not UTF-8 or a name beyond kMaxNameBytes.
   // (The hot loops work on a local copy of i_: stores through s_ could alias it.)
   int Name(std::size_t* length) {
     const std::size_t start = i_;
@@ -302,10 +402,8 @@ class Scanner {
       ++i;
       while (i < size_ && (kBytes.of[s_[i]] & kName)) classes |= kBytes.of[s_[i++]];
       if (i == size_ || s_[i] < 0x80) {
-        i_ = i;
-        *length = i - start;
         name_has_colon_ = classes & kColon;
-        return 1;
+        return Taken(start, i, length);
       }
     }
     name_has_colon_ = true;  // not known for the rare name beyond ASCII: look
@@ -325,9 +423,18 @@ class Scanner {
       if (!(first ? IsNameStart(code) : IsNameCharacter(code))) break;
       i += taken;
     }
-    i_ = i;
-    *length = i - start;
-    return *length > 0 ? 1 : 0;
+    if (i == start) return 0;
+    return Taken(start, i, length);
+  }
+
+  int Taken(std::size_t start, std::size_t end, std::size_t* length) {
+    *length = end - start;
+    if (*length > kMaxNameBytes) {
+      Fail(reason_, TooLong("a name", kMaxNameBytes), start);
+      return -1;
+    }
+    i_ = end;
+    return 1;
   }
 
   bool SkipSpace() {
@@ -338,7 +445,7 @@ class Scanner {
     return i > start;
   }
 
-  // Skips to just past `literal`, checking the characters passed; false when it never comes.
+  // Finds the next `literal` from i_; false when it never comes.
   bool SkipPast(const char* literal, std::size_t* found) {
     const std::size_t length = std::strlen(literal);
     std::size_t at = i_;
@@ -360,6 +467,7 @@ class Scanner {
     if (!SkipPast("--", &dashes)) return Truncated();
     if (size_ - dashes < 3) return Truncated();
     if (s_[dashes + 2] != '>') return Fail(reason_, "\"--\" inside a comment", start);
+    if (dashes - i_ > kMaxMarkupBytes) return Fail(reason_, TooLong("a comment", kMaxMarkupBytes), start);
     if (!CheckCharacters(s_, i_, dashes, ascii_only_, reason_)) return false;
     i_ = dashes + 3;
     return true;
@@ -380,6 +488,9 @@ class Scanner {
     if (!Starts("?>") && !SkipSpace()) return Fail(reason_, "a malformed processing instruction", start);
     std::size_t close = 0;
     if (!SkipPast("?>", &close)) return Truncated();
+    if (close - target > kMaxMarkupBytes) {
+      return Fail(reason_, TooLong("a processing instruction", kMaxMarkupBytes), start);
+    }
     if (!CheckCharacters(s_, i_, close, ascii_only_, reason_)) return false;
     i_ = close + 2;
     return true;
@@ -390,20 +501,24 @@ class Scanner {
     i_ += 9;
     std::size_t close = 0;
     if (!SkipPast("]]>", &close)) return Fail(reason_, "a CDATA section that is not closed", start);
+    if (close - i_ > kMaxMarkupBytes) return Fail(reason_, TooLong("a CDATA section", kMaxMarkupBytes), start);
     if (!CheckCharacters(s_, i_, close, ascii_only_, reason_)) return false;
     i_ = close + 3;
     return true;
   }
 
-  // &name; or &#n; or &#xh; at i_, within text or an attribute value.
-  bool Reference() {
+  // &name; or &#n; or &#xh; at i_, within text or an attribute value; *code
+  // becomes the character it stands for.
+  bool Reference(std::uint32_t* code = nullptr) {
     const std::size_t start = i_;
     ++i_;
+    std::uint32_t unused = 0;
+    if (code == nullptr) code = &unused;
     if (i_ < size_ && s_[i_] == '#') {
       ++i_;
       const bool hex = i_ < size_ && s_[i_] == 'x';
       if (hex) ++i_;
-      std::uint32_t code = 0;
+      *code = 0;
       std::size_t digits = 0;
       for (; i_ < size_; ++i_, ++digits) {
         const unsigned char c = s_[i_];
@@ -415,13 +530,13 @@ class Scanner {
         } else {
           break;
         }
-        code = code * (hex ? 16 : 10) + digit;
-        if (code > 0x10FFFF) code = 0x110000;  // stays out of range however long
+        *code = *code * (hex ? 16 : 10) + digit;
+        if (*code > 0x10FFFF) *code = 0x110000;  // stays out of range however long
       }
       if (digits == 0 || i_ == size_ || s_[i_] != ';') {
         return Fail(reason_, "a malformed character reference", start);
       }
-      if (!IsXmlCharacter(code)) return Fail(reason_, "a reference to a character XML does not allow", start);
+      if (!IsXmlCharacter(*code)) return Fail(reason_, "a reference to a character XML does not allow", start);
       ++i_;
       return true;
     }
@@ -431,9 +546,15 @@ class Scanner {
     if (found < 0) return false;
     if (found == 0 || i_ == size_ || s_[i_] != ';') return Fail(reason_, "a stray \"&\"", start);
     ++i_;
-    static const char* const kPredefined[] = {"lt", "gt", "amp", "apos", "quot"};
-    for (const char* entity : kPredefined) {
-      if (std::strlen(entity) == length && std::memcmp(s_ + name, entity, length) == 0) return true;
+    static const struct {
+      const char* name;
+      char character;
+    } kPredefined[] = {{"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"apos", '\''}, {"quot", '"'}};
+    for (const auto& entity : kPredefined) {
+      if (std::strlen(entity.name) == length && std::memcmp(s_ + name, entity.name, length) == 0) {
+        *code = static_cast<unsigned char>(entity.character);
+        return true;
+      }
     }
     return Fail(reason_, "a reference to an undefined entity", start);
   }
@@ -447,8 +568,10 @@ class Scanner {
     if (name < 0) return false;
     if (name == 0) return Fail(reason_, "a malformed start tag", start);
     attributes_ = 0;
-    prefixed_ = name_has_colon_ && std::memchr(s_ + start + 1, ':', length) != nullptr;
-    const std::size_t element_length = length;
+    namespaced_ = name_has_colon_;
+    // Its slot among the open elements, used only once the tag opens one.
+    element_ = &open_[depth - 1];
+    *element_ = {start + 1, length, 0};
     for (;;) {
       // Most tags end right after the name or a value.
       const bool spaced = i_ < size_ && s_[i_] != '>' && SkipSpace();
@@ -461,7 +584,7 @@ class Scanner {
           ++i_;
         }
         ++i_;
-        if (prefixed_) CheckPrefixes(start + 1, element_length, depth);
+        if (namespaced_ && !Namespaces(start, depth)) return false;
         if (*empty && !bound_.empty()) Unbind(depth);
         return true;
       }
@@ -473,63 +596,92 @@ class Scanner {
     }
   }
 
-  // The prefixes of the tag just read, against the namespaces declared
-  // around it: the platform DOM drops a prefix that none declares.
-  void CheckPrefixes(std::size_t element, std::size_t element_length, int depth) {
-    for (std::size_t k = 0; k < attributes_; ++k) {
-      const std::size_t at = names_[k].first;
-      const std::size_t length = names_[k].second;
-      if (length > 6 && std::memcmp(s_ + at, "xmlns:", 6) == 0) bound_.push_back({at + 6, length - 6, depth});
+  // An end tag at i_, which must close the element opened at `depth`.
+  bool EndTag(int depth) {
+    const std::size_t start = i_;
+    const OpenElement& open = open_[depth - 1];
+    const std::size_t name_at = start + 2;
+    // Mostly the start tag's name byte for byte, then '>' (which no name holds).
+    if (size_ - name_at > open.length && SameSpan(name_at, open.name, open.length) &&
+        s_[name_at + open.length] == '>') {
+      i_ = name_at + open.length;
+    } else {
+      i_ = name_at;
+      std::size_t length = 0;
+      const int name = Name(&length);
+      if (name < 0) return false;
+      if (name == 0 || length != open.length || !SameBytes(s_ + name_at, s_ + open.name, length)) {
+        if (i_ == size_) return Truncated();
+        return Fail(reason_, "an end tag that does not match its start tag", start);
+      }
     }
-    const auto check = [&](std::size_t at, std::size_t length) {
-      const void* colon = std::memchr(s_ + at, ':', length);
-      if (colon == nullptr) return;
-      const std::size_t prefix = static_cast<const unsigned char*>(colon) - s_ - at;
-      if ((prefix == 5 && std::memcmp(s_ + at, "xmlns", 5) == 0) ||
-          (prefix == 3 && std::memcmp(s_ + at, "xml", 3) == 0)) {
-        return;
-      }
-      for (const Binding& binding : bound_) {
-        if (binding.length == prefix && std::memcmp(s_ + binding.at, s_ + at, prefix) == 0) return;
-      }
-      text_->unbound_prefixes = true;
-    };
-    check(element, element_length);
-    for (std::size_t k = 0; k < attributes_; ++k) check(names_[k].first, names_[k].second);
+    if (open.dropped != 0) dropped_.push_back({name_at, open.dropped});
+    if (i_ < size_ && s_[i_] != '>') SkipSpace();
+    if (i_ == size_) return Truncated();
+    if (s_[i_] != '>') return Fail(reason_, "a malformed end tag", start);
+    ++i_;
+    if (!bound_.empty()) Unbind(depth);
+    return true;
   }
 
-  // Forgets the namespaces declared by the element at `depth`, which has ended.
-  void Unbind(int depth) {
-    while (!bound_.empty() && bound_.back().depth == depth) bound_.pop_back();
+  static std::uint32_t Hash(const unsigned char* name, std::size_t length) {
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t k = 0; k < length; ++k) hash = (hash ^ name[k]) * 16777619u;
+    return hash;
+  }
+
+  bool SameName(std::size_t a, std::size_t b) const {
+    return names_[a].length == names_[b].length &&
+           std::memcmp(s_ + names_[a].name, s_ + names_[b].name, names_[a].length) == 0;
+  }
+
+  // Enters attribute k of the tag into the hash table; false when one of that name is there.
+  bool Enter(std::size_t k) {
+    constexpr std::size_t kMask = sizeof slots_ / sizeof slots_[0] - 1;
+    for (std::size_t h = Hash(s_ + names_[k].name, names_[k].length) & kMask;; h = (h + 1) & kMask) {
+      Slot& slot = slots_[h];
+      if (slot.stamp != stamp_) {
+        slot = {stamp_, static_cast<std::uint32_t>(k)};
+        return true;
+      }
+      if (SameName(slot.index, k)) return false;
+    }
+  }
+
+  // Whether the tag's attribute k has a name of its own: the first few are
+  // compared with each other, a longer list goes through the hash table.
+  bool Unique(std::size_t k) {
+    constexpr std::size_t kCompared = 8;
+    if (k < kCompared) {
+      for (std::size_t other = 0; other < k; ++other) {
+        if (SameName(other, k)) return false;
+      }
+      return true;
+    }
+    if (k == kCompared) {
+      if (++stamp_ == 0) {  // after 2^32 tags: start the stamps afresh
+        for (Slot& slot : slots_) slot.stamp = 0;
+        stamp_ = 1;
+      }
+      for (std::size_t other = 0; other < k; ++other) Enter(other);
+    }
+    return Enter(k);
   }
 
   // The rest of an attribute whose name (at `name`, `length` bytes) has been read.
   bool Attribute(std::size_t name, std::size_t length) {
-    // A prefixed name: its local part, which another prefix bound to the same
-    // namespace would make a duplicate too (decided on the tree).
-    const void* colon = name_has_colon_ ? std::memchr(s_ + name, ':', length) : nullptr;
-    const std::size_t local = colon != nullptr ? static_cast<const unsigned char*>(colon) - s_ + 1 : 0;
-    prefixed_ = prefixed_ || local != 0;
-    for (std::size_t k = 0; k < attributes_; ++k) {
-      const std::size_t other = names_[k].first;
-      const std::size_t other_length = names_[k].second;
-      if (other_length == length && std::memcmp(s_ + other, s_ + name, length) == 0) {
-        return Fail(reason_, "a duplicate attribute", name);
-      }
-      if (local != 0) {
-        const std::size_t local_length = name + length - local;
-        if (other_length > local_length && s_[other + other_length - local_length - 1] == ':' &&
-            std::memcmp(s_ + other + other_length - local_length, s_ + local, local_length) == 0) {
-          text_->attribute_twins = true;
-        }
-      }
+    if (attributes_ == kMaxAttributesPerElement) {
+      return Fail(reason_,
+                  "more than " + std::to_string(kMaxAttributesPerElement) + " attributes on one element", name);
     }
     if (attributes_ == names_.size()) names_.emplace_back();
-    names_[attributes_] = {name, length};
-    if (attributes_++ == 0 && length >= 5 && std::memcmp(s_ + name, "xmlns", 5) == 0 &&
-        (length == 5 || s_[name + 5] == ':')) {
-      ++text_->namespace_first;
-    }
+    AttributeSpan& attribute = names_[attributes_];
+    attribute = {name, length, 0, 0, false};
+    if (!Unique(attributes_)) return Fail(reason_, "a duplicate attribute", name);
+    const bool declares =
+        length >= 5 && std::memcmp(s_ + name, "xmlns", 5) == 0 && (length == 5 || s_[name + 5] == ':');
+    namespaced_ = namespaced_ || name_has_colon_ || declares;
+    if (attributes_++ == 0 && declares) ++text_->namespace_first;
     if (i_ < size_ && s_[i_] != '=') SkipSpace();
     if (i_ == size_) return Truncated();
     if (s_[i_] != '=') return Fail(reason_, "an attribute without a value", name);
@@ -548,6 +700,7 @@ class Scanner {
       if (c == quote) break;
       if (c == '<') return Fail(reason_, "\"<\" inside an attribute value", i_);
       if (c == '&') {
+        attribute.reference = true;
         if (!Reference()) return false;
       } else if (c == '"' || c == '\'') {
         ++i_;
@@ -555,12 +708,156 @@ class Scanner {
         return false;
       }
     }
-    if (length == 9 && std::memcmp(s_ + name, "xml:space", 9) == 0 && i_ - value == 8 &&
-        std::memcmp(s_ + value, "preserve", 8) == 0) {
+    if (i_ - value > kMaxMarkupBytes) {
+      return Fail(reason_, TooLong("an attribute value", kMaxMarkupBytes), name);
+    }
+    attribute.value = value;
+    attribute.value_length = i_ - value;
+    // A value spelled with references is compared once the tree has resolved them.
+    if (length == 9 && std::memcmp(s_ + name, "xml:space", 9) == 0 &&
+        (attribute.reference || (i_ - value == 8 && std::memcmp(s_ + value, "preserve", 8) == 0))) {
       text_->preserves_space = true;
     }
     ++i_;
     return true;
+  }
+
+  // An attribute's value as the tree holds it: references resolved, each
+  // line end and tab a blank.
+  std::string Value(const AttributeSpan& attribute) {
+    const std::size_t end = attribute.value + attribute.value_length;
+    std::string value;
+    for (std::size_t k = attribute.value; k < end;) {
+      const unsigned char c = s_[k];
+      if (c == '&') {
+        const std::size_t saved = i_;
+        i_ = k;
+        std::uint32_t code = 0;
+        Reference(&code);  // checked already
+        k = i_;
+        i_ = saved;
+        AppendUtf8(code, &value);
+      } else {
+        value.push_back(c == '\t' || c == '\n' || c == '\r' ? ' ' : static_cast<char>(c));
+        k += c == '\r' && k + 1 < end && s_[k + 1] == '\n' ? 2 : 1;
+      }
+    }
+    return value;
+  }
+
+  bool HasPrefix(std::size_t at, std::size_t length, const char* prefix) const {
+    const std::size_t size = std::strlen(prefix);
+    return length > size && s_[at + size] == ':' && std::memcmp(s_ + at, prefix, size) == 0;
+  }
+
+  // Binds the tag's namespace declarations, then gives each prefixed name its
+  // namespace: the platform DOM drops a prefix that none declares, and holds
+  // two attributes of one local name in one namespace for duplicates.
+  bool Namespaces(std::size_t tag, int depth) {
+    for (std::size_t k = 0; k < attributes_; ++k) {
+      const AttributeSpan& attribute = names_[k];
+      const bool prefixed = HasPrefix(attribute.name, attribute.length, "xmlns");
+      if (!prefixed && !(attribute.length == 5 && std::memcmp(s_ + attribute.name, "xmlns", 5) == 0)) continue;
+      const std::size_t prefix = prefixed ? attribute.name + 6 : attribute.name;
+      const std::size_t prefix_length = prefixed ? attribute.length - 6 : 0;
+      const std::string space = Value(attribute);
+      const bool xml = prefix_length == 3 && std::memcmp(s_ + prefix, "xml", 3) == 0;
+      if ((prefix_length == 5 && std::memcmp(s_ + prefix, "xmlns", 5) == 0) || space == kXmlnsNamespace ||
+          xml != (space == kXmlNamespace)) {
+        return Fail(reason_, "a namespace declaration that rebinds xml or xmlns", attribute.name);
+      }
+      if (space.size() > kMaxNamespaceNameBytes) {
+        return Fail(reason_, TooLong("a namespace name", kMaxNamespaceNameBytes), attribute.name);
+      }
+      if (xml) continue;
+      // Twins are told apart by the ids of their namespaces, never by the
+      // namespaces' text, which lies elsewhere and may be long.
+      std::uint64_t id = next_namespace_id_++;
+      for (const Binding& binding : bound_) {
+        if (binding.space == space) {
+          id = binding.id;
+          break;
+        }
+      }
+      bound_.push_back({prefix, prefix_length, space, id, depth});
+      if (bound_.size() > kMaxNamespaceDeclarationsInScope) {
+        return Fail(reason_,
+                    "more than " + std::to_string(kMaxNamespaceDeclarationsInScope) +
+                        " namespace declarations in scope",
+                    attribute.name);
+      }
+    }
+    std::uint64_t space = kNoNamespace;
+    std::size_t dropped = 0;
+    if (!Resolve(element_->name, element_->length, &space, &dropped)) return false;
+    element_->dropped = dropped;
+    spaced_.clear();
+    for (std::size_t k = 0; k < attributes_; ++k) {
+      const AttributeSpan& attribute = names_[k];
+      if (HasPrefix(attribute.name, attribute.length, "xmlns")) continue;
+      if (!Resolve(attribute.name, attribute.length, &space, &dropped)) return false;
+      if (space != kNoNamespace) spaced_.push_back({k, space});
+    }
+    if (spaced_.size() < 2) return true;
+    // Sorted by local name and namespace, twins stand side by side.
+    const auto local = [&](const Spaced& entry) {
+      const AttributeSpan& attribute = names_[entry.attribute];
+      const auto* colon = static_cast<const unsigned char*>(std::memchr(s_ + attribute.name, ':', attribute.length));
+      const std::size_t at = colon - s_ + 1;
+      return std::string_view(reinterpret_cast<const char*>(colon + 1), attribute.name + attribute.length - at);
+    };
+    std::sort(spaced_.begin(), spaced_.end(), [&](const Spaced& a, const Spaced& b) {
+      const int order = local(a).compare(local(b));
+      return order != 0 ? order < 0 : a.space < b.space;
+    });
+    for (std::size_t k = 1; k < spaced_.size(); ++k) {
+      if (spaced_[k - 1].space == spaced_[k].space && local(spaced_[k - 1]) == local(spaced_[k])) {
+        return Fail(reason_, "two attributes of one name in one namespace", tag);
+      }
+    }
+    return true;
+  }
+
+  // The namespace of a name at `at`: *space kNoNamespace when it has no prefix, or a
+  // prefix that nothing binds, whose span then goes (*dropped its length).
+  bool Resolve(std::size_t at, std::size_t length, std::uint64_t* space, std::size_t* dropped) {
+    *space = kNoNamespace;
+    *dropped = 0;
+    const void* found = std::memchr(s_ + at, ':', length);
+    if (found == nullptr) return true;
+    const std::size_t colon = static_cast<const unsigned char*>(found) - s_;
+    const std::size_t prefix = colon - at;
+    // Both the prefix and the local part are names without a colon.
+    std::uint32_t code = colon + 1 < at + length ? s_[colon + 1] : 0;
+    const bool local_starts = colon + 1 < at + length &&
+                              (code < 0x80 ? (kBytes.of[code] & kNameStart) && code != ':'
+                                           : DecodeUtf8(s_, at + length, colon + 1, &code) != 0 &&
+                                                 IsNameStart(code));
+    if (prefix == 0 || !local_starts || std::memchr(s_ + colon + 1, ':', at + length - colon - 1) != nullptr) {
+      return Fail(reason_, "a malformed prefixed name", at);
+    }
+    if (prefix == 3 && std::memcmp(s_ + at, "xml", 3) == 0) {
+      *space = kXmlNamespaceId;
+      return true;
+    }
+    if (prefix == 5 && std::memcmp(s_ + at, "xmlns", 5) == 0) {
+      return Fail(reason_, "the prefix xmlns on a name that declares nothing", at);
+    }
+    for (std::size_t k = bound_.size(); k-- > 0;) {
+      const Binding& binding = bound_[k];
+      if (binding.length == prefix && std::memcmp(s_ + binding.at, s_ + at, prefix) == 0) {
+        *space = binding.id;
+        return true;
+      }
+    }
+    *dropped = prefix + 1;
+    dropped_.push_back({at, prefix + 1});
+    return true;
+  }
+
+  // Forgets the namespaces declared by the element at `depth`, which has ended.
+  void Unbind(int depth) {
+    while (!bound_.empty() && bound_.back().depth == depth) bound_.pop_back();
   }
 
   // The root element and everything in it, without recursion.
@@ -588,13 +885,7 @@ class Scanner {
       } else if (i_ + 1 == size_) {
         return Truncated();
       } else if (s_[i_ + 1] == '/') {
-        // End tags are matched to their start tags by pugixml; the name, once
-        // matched, is as good as the start tag's.
-        std::size_t close = i_ + 2;  // end tags are short: no library call
-        while (close < size_ && s_[close] != '>') ++close;
-        if (close == size_) return Truncated();
-        i_ = close + 1;
-        if (!bound_.empty()) Unbind(depth);
+        if (!EndTag(depth)) return false;
         --depth;
       } else if (s_[i_ + 1] == '?') {
         if (!ProcessingInstruction()) return false;
@@ -623,16 +914,20 @@ class Scanner {
   DocumentText* text_;
   std::string* reason_;
   std::size_t i_ = 0;
-  std::vector<std::pair<std::size_t, std::size_t>> names_;  // attributes of the current tag
-  std::size_t attributes_ = 0;                              // how many of names_ are in use
-  bool prefixed_ = false;                                   // the current tag has a prefixed name
-  bool name_has_colon_ = false;                             // the name Name read last may have a colon
-  struct Binding {
-    std::size_t at;  // the prefix declared, in the text
-    std::size_t length;
-    int depth;  // of the element declaring it
-  };
-  std::vector<Binding> bound_;  // namespace prefixes declared around the current tag
+  std::vector<AttributeSpan> names_;  // attributes of the current tag
+  std::size_t attributes_ = 0;        // how many of names_ are in use
+  OpenElement* element_ = nullptr;    // the tag read last, in its slot of open_
+  bool namespaced_ = false;           // the current tag has a prefix or a declaration
+  bool name_has_colon_ = false;       // the name Name read last may have a colon
+  // The elements open around i_, the root first; one slot more than the
+  // deepest nesting, for the tag found too deep.
+  std::vector<OpenElement> open_ = std::vector<OpenElement>(kMaxElementDepth + 1);
+  std::vector<Binding> bound_;        // namespace declarations in scope, innermost last
+  std::uint64_t next_namespace_id_ = kXmlNamespaceId + 1;
+  std::vector<Spaced> spaced_;
+  std::vector<std::pair<std::size_t, std::size_t>> dropped_;
+  Slot slots_[2 * kMaxAttributesPerElement] = {};
+  std::uint32_t stamp_ = 0;
 };
 
 // The XML declaration, when the text opens with one: version 1.x, then an
@@ -738,34 +1033,55 @@ bool PrepareDocumentText(const unsigned char* bytes, std::size_t size, DocumentT
          ++mark)
       skip += 3;
   }
+  std::string undecodable;
   if (utf16) {
-    if (!DecodeUtf16(bytes + skip, size - skip, big_endian, &text->utf8, reason)) return false;
+    DecodeUtf16(bytes + skip, size - skip, big_endian, &text->utf8, &undecodable);
     text->converted = true;
   }
   const unsigned char* s =
       text->converted ? reinterpret_cast<const unsigned char*>(text->utf8.data()) : bytes + skip;
   std::size_t length = text->converted ? text->utf8.size() : size - skip;
+  // A fault past what could be decoded counts only if the document goes on there.
+  const auto failure = [&] {
+    if (!undecodable.empty() && reason != nullptr) *reason = undecodable;
+    return false;
+  };
 
   std::size_t after_declaration = 0;
   std::string name;
-  if (!Declaration(s, length, &after_declaration, &name, reason)) return false;
+  if (!Declaration(s, length, &after_declaration, &name, reason)) return failure();
   Encoding encoding = utf16 ? Encoding::kUtf16 : Encoding::kUtf8;
   std::uint32_t high[128] = {};
   if (!name.empty() && !EncodingNamed(name, utf16, big_endian, &encoding, high)) {
     return Fail(reason, "the declared encoding " + name + " is not supported");
   }
   if (encoding == Encoding::kSingleByte) {
-    if (!DecodeSingleByte(s, length, high, name, &text->utf8, reason)) return false;
+    DecodeSingleByte(s, length, high, name, &text->utf8, &undecodable);
     text->converted = true;
     s = reinterpret_cast<const unsigned char*>(text->utf8.data());
     length = text->utf8.size();
   }
 
   std::size_t end = 0;
-  if (!Scanner(s, length, encoding == Encoding::kAscii, text, reason).Document(after_declaration, &end)) {
-    return false;
-  }
-  if (text->converted) {
+  Scanner scanner(s, length, encoding == Encoding::kAscii, text, reason);
+  const bool scanned = scanner.Document(after_declaration, &end);
+  if (!scanned || (!undecodable.empty() && end == length)) return failure();
+  const auto& dropped = scanner.Dropped();
+  if (!dropped.empty()) {
+    // The text without the prefixes that nothing binds.
+    std::string kept;
+    kept.reserve(end);
+    std::size_t from = 0;
+    for (const auto& [at, span] : dropped) {
+      kept.append(reinterpret_cast<const char*>(s) + from, at - from);
+      from = at + span;
+    }
+    kept.append(reinterpret_cast<const char*>(s) + from, end - from);
+    text->utf8 = std::move(kept);
+    text->converted = true;
+    text->begin = 0;
+    text->end = text->utf8.size();
+  } else if (text->converted) {
     text->utf8.resize(end);
     text->end = end;
   } else {

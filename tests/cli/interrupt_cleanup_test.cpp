@@ -20,6 +20,7 @@
 
 #include "cli/vsqx2vsq_command.h"
 #include "faults/fault_injection.h"
+#include "support/temp_folder.h"
 #include "support/test_support.h"
 
 namespace quorvane {
@@ -75,14 +76,13 @@ std::vector<std::string> Entries(const std::string& folder) {
 class InterruptTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = testing::MakeTempFolder();
+    folder_ = temp_.path();
     fs::create_directories(folder_ + "/tmp");
     WriteFileBytes(folder_ + "/song.vsqx", Song());
     std::string reason;
     ASSERT_TRUE(testing::ConvertText(Song(), &expected_, {}, &reason)) << reason;
   }
-  void TearDown() override { fs::remove_all(folder_); }
-
+  testing::TempFolder temp_;
   std::string folder_;
   std::string expected_;  // the finished VSQ bytes
 };
@@ -161,7 +161,8 @@ TEST_F(InterruptTest, FileSizeLimitFailsCleanly) {
 
 // The handler itself, in a child: the armed paths go, and the signal still ends the process.
 TEST(InterruptCleanup, RemovesTheArmedPathsAndDies) {
-  const std::string folder = testing::MakeTempFolder();
+  const testing::TempFolder temp;
+  const std::string folder = temp.path();
   const std::string inner = folder + "/private";
   const std::string file = inner + "/converted.vsq";
   fs::create_directories(inner);
@@ -177,7 +178,6 @@ TEST(InterruptCleanup, RemovesTheArmedPathsAndDies) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
   EXPECT_TRUE(fs::is_empty(folder));
-  fs::remove_all(folder);
 }
 
 }  // namespace

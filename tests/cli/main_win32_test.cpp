@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/temp_folder.h"
 #include "support/test_support.h"
 
 namespace quorvane {
@@ -71,10 +72,10 @@ ProgramRun RunProgram(const fs::path& folder, const std::wstring& tail, bool new
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::u8path(testing::MakeTempFolder());
+    folder_ = fs::u8path(temp_.path());
     testing::WriteFileBytes((folder_ / "song.vsqx").string(), testing::MakeDocument({}));
   }
-  void TearDown() override { fs::remove_all(folder_); }
+  testing::TempFolder temp_;
   fs::path folder_;
 };
 

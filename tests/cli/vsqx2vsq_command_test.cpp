@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "convert/current_directory.h"
+#include "support/temp_folder.h"
 #include "support/test_support.h"
 #include "faults/fault_injection.h"
 
@@ -35,7 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FileExists;
 using testing::MakeDocument;
-using testing::MakeTempFolder;
+using testing::TempFolder;
 using testing::ReadFileBytes;
 using testing::WriteFileBytes;
 
@@ -59,16 +60,13 @@ bool Contains(const std::string& text, const std::string& part) {
 class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = MakeTempFolder();
+    folder_ = temp_.path();
     good_ = folder_ + "/song.vsqx";
     bad_ = folder_ + "/broken.vsqx";
     WriteFileBytes(good_, MakeDocument({}));
     WriteFileBytes(bad_, "<vsq3>");
   }
-  void TearDown() override {
-    fs::current_path(start_);
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { fs::current_path(start_); }
 
   std::vector<std::string> FolderEntries() const {
     std::vector<std::string> names;
@@ -89,6 +87,7 @@ class CliTest : public ::testing::Test {
   }
 
   const fs::path start_ = fs::current_path();
+  const TempFolder temp_;
   std::string folder_, good_, bad_;
 };
 
@@ -142,6 +141,9 @@ TEST_F(CliTest, UsageErrors) {
       {"-o", "-", good_, bad_},
       {"--codepage", "abc", good_},
       {"--codepage", "99999", good_},
+      {"--codepage", "437", good_},
+      {"--codepage", "20127", good_},
+      {"--codepage", "65001", good_},
   };
   for (const auto& arguments : cases) {
     const CliRun run = Vsqx2Vsq(arguments);
@@ -160,6 +162,8 @@ TEST_F(CliTest, HelpAndVersion) {
   EXPECT_TRUE(Contains(help.out, "Usage: vsqx2vsq [options] INPUT.vsqx|INPUT.vpr...\n"));
   EXPECT_TRUE(Contains(help.out, "(.vsqx)")) << help.out;
   EXPECT_TRUE(Contains(help.out, "(.vpr)")) << help.out;
+  EXPECT_TRUE(
+      Contains(help.out, "--codepage N    code page of the text in the VSQ file: 932, 936, 949, 950, 1252"));
   EXPECT_EQ(Vsqx2Vsq({"--version"}).out.rfind("vsqx2vsq ", 0), 0u);
 }
 

@@ -6,6 +6,7 @@
 
 #include "convert/conversion.h"
 #include "convert/current_directory.h"
+#include "support/temp_folder.h"
 #include "support/test_support.h"
 #include "support/zip_builder.h"
 
@@ -21,11 +22,12 @@ using testing::MakeNote;
 using testing::MakePart;
 using testing::MakeTrack;
 using testing::ReadFileBytes;
-using testing::MakeTempFolder;
+using testing::TempFolder;
 using testing::WriteFileBytes;
 
 TEST(ConversionDriver, LoadFailuresCreateNoFile) {
-  const std::string folder = MakeTempFolder();
+  const TempFolder temp;
+  const std::string folder = temp.path();
   const std::string output = folder + "/out.vsq";
   const std::string broken = folder + "/broken.vsqx";
   WriteFileBytes(broken, "<vsq3><masterTrack>");
@@ -36,21 +38,37 @@ TEST(ConversionDriver, LoadFailuresCreateNoFile) {
   EXPECT_FALSE(ConvertVsqxFile((folder + "/absent.vsqx").c_str(), output.c_str(), settings, &reason));
   EXPECT_FALSE(reason.empty());
   EXPECT_FALSE(FileExists(output));
-  fs::remove_all(folder);
 }
 
 TEST(ConversionDriver, UncreatableOutputFails) {
-  const std::string folder = MakeTempFolder();
+  const TempFolder temp;
+  const std::string folder = temp.path();
   const std::string input = folder + "/in.vsqx";
   WriteFileBytes(input, MakeDocument({}));
   std::string reason;
   EXPECT_FALSE(ConvertVsqxFile(input.c_str(), (folder + "/no/such/folder/out.vsq").c_str(), {}, &reason));
   EXPECT_EQ(reason.rfind("cannot create the output file: ", 0), 0u) << reason;
-  fs::remove_all(folder);
+}
+
+TEST(ConversionDriver, ACodePageThatIsNotTheEditorsFailsCleanly) {
+  const TempFolder temp;
+  const std::string folder = temp.path();
+  const std::string input = folder + "/in.vsqx";
+  const std::string output = folder + "/out.vsq";
+  WriteFileBytes(input, MakeDocument({}));
+  for (const int code_page : {500, 437, 65001, -1}) {
+    ConversionSettings settings;
+    settings.code_page = code_page;
+    std::string reason;
+    EXPECT_FALSE(ConvertVsqxFile(input.c_str(), output.c_str(), settings, &reason)) << code_page;
+    EXPECT_THAT(reason, HasSubstr("code page " + std::to_string(code_page) + " is not supported"));
+    EXPECT_FALSE(FileExists(output)) << code_page;
+  }
 }
 
 TEST(ConversionDriver, CurrentDirectoryIsTheSameAfterEveryCall) {
-  const std::string folder = MakeTempFolder();
+  const TempFolder temp;
+  const std::string folder = temp.path();
   const std::string good = folder + "/good.vsqx";
   const std::string bad = folder + "/bad.vsqx";
   WriteFileBytes(good, MakeDocument({}));
@@ -62,7 +80,6 @@ TEST(ConversionDriver, CurrentDirectoryIsTheSameAfterEveryCall) {
   EXPECT_FALSE(ConvertVsqxFile(bad.c_str(), (folder + "/bad.vsq").c_str(), {}));
   EXPECT_EQ(SaveCurrentDirectory(), before);
   EXPECT_FALSE(FileExists(folder + "/bad.vsq"));
-  fs::remove_all(folder);
 }
 
 // A project with one singing part and one note, and a project without a part.
@@ -77,7 +94,8 @@ std::string Convert(const std::string& input, const std::string& output, std::st
 }
 
 TEST(ConversionDriver, TheContentTellsAProjectFromADocumentWhateverTheName) {
-  const std::string folder = MakeTempFolder();
+  const TempFolder temp;
+  const std::string folder = temp.path();
   const std::string project = testing::ProjectZip(kSingingProject);
   testing::DocumentParts parts;
   parts.tracks = MakeTrack(MakePart(1920, 1920, MakeNote(0, 480, 60)));
@@ -94,13 +112,13 @@ TEST(ConversionDriver, TheContentTellsAProjectFromADocumentWhateverTheName) {
       EXPECT_EQ(vsq, first) << name;
     }
   }
-  fs::remove_all(folder);
 }
 
 // As for a document: a source that cannot be loaded (a broken archive) fails
 // before the output is created, a failure inside it after.
 TEST(ConversionDriver, ProjectFailuresKeepTheDocumentsOrder) {
-  const std::string folder = MakeTempFolder();
+  const TempFolder temp;
+  const std::string folder = temp.path();
   const std::string uncreatable = folder + "/no/such/folder/out.vsq";
   const struct Case {
     const char* what;
@@ -114,7 +132,8 @@ TEST(ConversionDriver, ProjectFailuresKeepTheDocumentsOrder) {
        "the project has no part that sings"},
       {"a failure inside, output uncreatable", testing::ProjectZip(kSilentProject), uncreatable,
        "cannot create the output file: "},
-      {"not JSON, output uncreatable", testing::ProjectZip("{"), uncreatable, "cannot create the output file: "},
+      {"not JSON, output uncreatable", testing::ProjectZip("{"), uncreatable,
+       "cannot create the output file: "},
   };
   for (const Case& c : cases) {
     const std::string input = folder + "/in.vpr";
@@ -125,7 +144,6 @@ TEST(ConversionDriver, ProjectFailuresKeepTheDocumentsOrder) {
     EXPECT_EQ(prefix ? reason.substr(0, c.reason.size()) : reason, c.reason) << c.what;
     EXPECT_FALSE(FileExists(c.output)) << c.what;
   }
-  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/temp_folder.h"
 #include "support/test_support.h"
 
 namespace quorvane {
@@ -14,7 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(CurrentDirectory, EntersTheDocumentFolderAndRestores) {
-  const std::string folder = testing::MakeTempFolder();
+  const testing::TempFolder temp;
+  const std::string folder = temp.path();
   fs::create_directories(fs::path(folder) / "sub");
   const fs::path sub = fs::path(folder) / "sub";
   const fs::path accented = fs::path(folder) / fs::u8path("caf\xC3\xA9");  // paths are UTF-8 on Windows
@@ -45,7 +47,6 @@ TEST(CurrentDirectory, EntersTheDocumentFolderAndRestores) {
     RestoreCurrentDirectory(saved);
     EXPECT_EQ(SaveCurrentDirectory(), saved) << c.document;
   }
-  fs::remove_all(folder);
 }
 
 #ifndef _WIN32
@@ -53,7 +54,8 @@ TEST(CurrentDirectory, EntersTheDocumentFolderAndRestores) {
 // and restored whole, so the conversion leaves it as it found it.
 TEST(CurrentDirectory, WorkingFolderLongerThanAPathComesBack) {
   const fs::path before = fs::current_path();
-  const std::string folder = testing::MakeTempFolder();
+  const testing::TempFolder temp;
+  const std::string folder = temp.path();
   fs::current_path(folder);
   const std::string step(250, 'w');
   int depth = 0;
@@ -72,7 +74,6 @@ TEST(CurrentDirectory, WorkingFolderLongerThanAPathComesBack) {
     fs::remove(step);
   }
   fs::current_path(before);
-  fs::remove_all(folder);
 }
 #endif
 

@@ -17,6 +17,7 @@
 #include "cli/vsqx2vsq_command.h"
 #include "convert/conversion.h"
 #include "convert/current_directory.h"
+#include "support/temp_folder.h"
 #include "support/test_support.h"
 #include "support/zip_builder.h"
 #include "faults/fault_injection.h"
@@ -71,7 +72,7 @@ using testing::FixturePath;
 using testing::MakeDocument;
 using testing::MakeNote;
 using testing::MakePart;
-using testing::MakeTempFolder;
+using testing::TempFolder;
 using testing::MakeTrack;
 using testing::ReadFileBytes;
 using testing::WriteFileBytes;
@@ -133,7 +134,8 @@ TEST(FaultInjection, EveryFailedStepFailsTheConversionCleanly) {
   ConversionSettings settings;
   settings.code_page = 932;
   for (const Document& document : Documents()) {
-    const std::string folder = MakeTempFolder();
+    const TempFolder temp;
+    const std::string folder = temp.path();
     const std::string input = folder + "/in.vsqx";
     const std::string output = folder + "/out.vsq";
     WriteFileBytes(input, document.text);
@@ -172,7 +174,6 @@ TEST(FaultInjection, EveryFailedStepFailsTheConversionCleanly) {
         EXPECT_FALSE(FileExists(output)) << where;
       }
     }
-    fs::remove_all(folder);
   }
 }
 
@@ -203,7 +204,7 @@ void SetTemporaryFolder(const std::string& folder) {
 class WholeRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = MakeTempFolder();
+    folder_ = temp_.path();
     private_base_ = folder_ + "/tmp";
     fs::create_directories(private_base_);
     saved_tmp_ = std::getenv(kTemporaryVariable) != nullptr ? std::getenv(kTemporaryVariable) : "";
@@ -213,10 +214,7 @@ class WholeRunTest : public ::testing::Test {
     pugi::set_memory_management_functions(CountedMalloc, std::free);
 #endif
   }
-  void TearDown() override {
-    SetTemporaryFolder(saved_tmp_);
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { SetTemporaryFolder(saved_tmp_); }
 
   // Runs the command with the arguments once per failed step of the given
   // kind (an allocation, or a file call) until a run has no step left to fail;
@@ -283,6 +281,7 @@ class WholeRunTest : public ::testing::Test {
 #else
   static constexpr const char* kTemporaryVariable = "TMPDIR";
 #endif
+  const TempFolder temp_;  // made before the test points the temporary folder elsewhere
   std::string folder_, private_base_, saved_tmp_;
   std::vector<char> out_storage_ = std::vector<char>(1 << 20);
   std::vector<char> err_storage_ = std::vector<char>(1 << 16);

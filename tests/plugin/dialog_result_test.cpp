@@ -63,26 +63,28 @@ TEST(WriteDialogResult, EndsAMultiSelectAnswerWithAnEmptyEntry) {
             std::string(sizeof short_of_one.file, 'f'));
 }
 
-TEST(WriteDialogResult, WritesNothingWhenABufferIsTooSmall) {
+TEST(WriteDialogResult, WritesNothingWhenThePathDoesNotFit) {
   struct SizeCase {
     const char* name;
     std::size_t file_size;
-    std::size_t title_size;
+    bool double_nul;
   };
   const SizeCase cases[] = {
-      {"path one byte too long", kTempPath.size(), 15},
-      {"no room at all", 0, 15},
-      {"name one byte too long", kTempPath.size() + 1, 14},
+      {"path one byte too long", kTempPath.size(), false},
+      {"no room at all", 0, false},
+      {"no room for the empty entry", kTempPath.size() + 1, true},
   };
   for (const SizeCase& c : cases) {
     Buffers buffers;
     DialogResult result;
     result.file = buffers.file;
     result.file_size = c.file_size;
+    result.double_nul = c.double_nul;
     result.file_title = buffers.title;
-    result.file_title_size = c.title_size;
+    result.file_title_size = 15;
     result.file_offset = 3;
     result.file_extension = 5;
+    EXPECT_FALSE(DialogResultFits(kTempPath.c_str(), result)) << c.name;
     EXPECT_FALSE(WriteDialogResult(kTempPath.c_str(), &result)) << c.name;
     EXPECT_EQ(std::string(buffers.file, sizeof buffers.file), std::string(sizeof buffers.file, 'f'))
         << c.name;
@@ -90,6 +92,32 @@ TEST(WriteDialogResult, WritesNothingWhenABufferIsTooSmall) {
         << c.name;
     EXPECT_EQ(result.file_offset, 3) << c.name;
     EXPECT_EQ(result.file_extension, 5) << c.name;
+  }
+}
+
+// A title buffer shorter than the 15 bytes of the name: cut as the dialog cuts it.
+TEST(WriteDialogResult, CutsATitleTooLongForItsBuffer) {
+  struct TitleCase {
+    std::size_t title_size;
+    std::string expected;  // the bytes written, NUL included
+  };
+  const TitleCase cases[] = {
+      {14, std::string("VM0000abcd.mi") + '\0'},
+      {8, std::string("VM0000a") + '\0'},
+      {1, std::string(1, '\0')},
+      {0, ""},
+  };
+  for (const TitleCase& c : cases) {
+    Buffers buffers;
+    DialogResult result;
+    result.file = buffers.file;
+    result.file_size = sizeof buffers.file;
+    result.file_title = buffers.title;
+    result.file_title_size = c.title_size;
+    ASSERT_TRUE(WriteDialogResult(kTempPath.c_str(), &result)) << c.title_size;
+    EXPECT_EQ(std::string(buffers.file), kTempPath) << c.title_size;
+    EXPECT_EQ(std::string(buffers.title, c.expected.size()), c.expected) << c.title_size;
+    EXPECT_EQ(buffers.title[c.expected.size()], 't') << c.title_size << ": wrote past the title buffer";
   }
 }
 

@@ -1,4 +1,4 @@
-// The filter list the dialog shows: the vsqx pair before each "all files" entry, never past the buffer.
+// The filter list the dialog shows: the plug-in's pairs before each "all files" entry, never past the buffer.
 #include "plugin/filter_list.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,10 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string kPair = "VOCALOID3 Sequence (*.vsqx)\0*.vsqx\0"s;
+const std::string kVsqxPair = "VOCALOID3 Sequence (*.vsqx)\0*.vsqx\0"s;
+const std::string kVprPair = "VOCALOID5 Project (*.vpr)\0*.vpr\0"s;
+// What goes before an "all files" entry of a list that offers neither kind.
+const std::string kPair = kVsqxPair + kVprPair;
 
 constexpr char kUntouched = '\x7f';
 
@@ -36,6 +39,14 @@ TEST(RebuildFilterList, InsertsThePairBeforeEachAllFilesEntry) {
       {"empty list", "\0"s, "\0"s},
       {"description without a pattern ends the list", "All Files (*.*)\0\0"s,
        kPair + "All Files (*.*)\0\0\0"s},
+      // A list another copy of the plug-in rebuilt already gets no second pair of a kind.
+      {"both kinds offered", kPair + "All Files (*.*)\0*.*\0\0"s, kPair + "All Files (*.*)\0*.*\0\0"s},
+      {"vsqx offered, vpr missing", kVsqxPair + "All Files (*.*)\0*.*\0\0"s,
+       kVsqxPair + kVprPair + "All Files (*.*)\0*.*\0\0"s},
+      {"vpr offered by the host's own words", "Projects (*.vpr)\0*.vpr\0All (*.*)\0*.*\0\0"s,
+       "Projects (*.vpr)\0*.vpr\0"s + kVsqxPair + "All (*.*)\0*.*\0\0"s},
+      {"(*.vsqx) not at the end is no offer", "x (*.vsqx) y\0*.vsqx\0All (*.*)\0*.*\0\0"s,
+       "x (*.vsqx) y\0*.vsqx\0"s + kPair + "All (*.*)\0*.*\0\0"s},
   };
   for (const RebuildCase& c : cases) {
     char buffer[kFilterBufferSize + 40];
@@ -98,16 +109,19 @@ TEST(FilterIndex, FollowsTheHostsEntriesThroughTheInsertedPairs) {
   const std::string two_all = "A (*.*)\0*.*\0VSQ (*.vsq)\0*.vsq\0B (*.*)\0*.*\0MID (*.mid)\0*.mid\0\0"s;
   const IndexCase cases[] = {
       {"no pair inserted", "VSQ (*.vsq)\0*.vsq\0MID (*.mid)\0*.mid\0\0"s, 2, 2},
-      {"before the inserted pair", vsq_all, 1, 1},
-      {"the all-files entry", vsq_all, 2, 3},
+      {"before the inserted pairs", vsq_all, 1, 1},
+      {"the all-files entry", vsq_all, 2, 4},
       {"custom filter", vsq_all, 0, 0},
-      {"past the end", vsq_all, 3, 4},
-      {"first of two all-files entries", two_all, 1, 2},
-      {"between two inserted pairs", two_all, 2, 3},
-      {"second all-files entry", two_all, 3, 5},
-      {"after both inserted pairs", two_all, 4, 6},
-      {"past the end of several", two_all, 9, 11},
+      {"past the end", vsq_all, 3, 5},
+      {"first of two all-files entries", two_all, 1, 3},
+      {"between two insertions", two_all, 2, 4},
+      {"second all-files entry", two_all, 3, 7},
+      {"after both insertions", two_all, 4, 8},
+      {"past the end of several", two_all, 9, 13},
       {"null list", "", 2, 2},
+      {"only the vpr pair inserted", "V (*.vsqx)\0*.vsqx\0All (*.*)\0*.*\0M\0*.mid\0\0"s, 2, 3},
+      {"after the lone vpr pair", "V (*.vsqx)\0*.vsqx\0All (*.*)\0*.*\0M\0*.mid\0\0"s, 3, 4},
+      {"both kinds offered", kPair + "All (*.*)\0*.*\0\0"s, 3, 3},
   };
   for (const IndexCase& c : cases) {
     const char* host = c.host.empty() ? nullptr : c.host.c_str();
@@ -116,11 +130,13 @@ TEST(FilterIndex, FollowsTheHostsEntriesThroughTheInsertedPairs) {
   }
 }
 
-TEST(FilterIndex, TheVsqxEntryAnswersTheAllFilesEntryAfterIt) {
+TEST(FilterIndex, TheInsertedEntriesAnswerTheAllFilesEntryAfterThem) {
   const std::string two_all = "A (*.*)\0*.*\0VSQ (*.vsq)\0*.vsq\0B (*.*)\0*.*\0\0"s;
-  // Dialog entries: vsqx, A, VSQ, vsqx, B.
-  EXPECT_EQ(FilterIndexToHost(two_all.c_str(), 1), 1u);
-  EXPECT_EQ(FilterIndexToHost(two_all.c_str(), 4), 3u);
+  // Dialog entries: vsqx, vpr, A, VSQ, vsqx, vpr, B.
+  const std::uint32_t expected_host[] = {1, 1, 1, 2, 3, 3, 3};
+  for (std::uint32_t dialog = 1; dialog <= 7; ++dialog) {
+    EXPECT_EQ(FilterIndexToHost(two_all.c_str(), dialog), expected_host[dialog - 1]) << "entry " << dialog;
+  }
   EXPECT_EQ(FilterIndexToDialog(two_all.c_str(), UINT32_MAX), UINT32_MAX);
 }
 

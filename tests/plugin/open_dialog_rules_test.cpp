@@ -23,7 +23,7 @@ TEST(IsSequenceDefaultExtension, MatchesVsqAndMidExactly) {
   }
 }
 
-TEST(HasVsqxExtension, MatchesTheSuffixInAnyCase) {
+TEST(HasDocumentExtension, MatchesEitherSuffixInAnyCase) {
   const TextCase cases[] = {
       {"C:\\songs\\a.vsqx", true},
       {"C:\\songs\\A.VSQX", true},
@@ -34,11 +34,19 @@ TEST(HasVsqxExtension, MatchesTheSuffixInAnyCase) {
       {"C:\\a.vsqx\\b", false},
       {"vsqx", false},
       {"a.vsqx ", false},
+      {"C:\\songs\\a.vpr", true},
+      {"C:\\songs\\A.VPR", true},
+      {"x.vPr", true},
+      {".vpr", true},
+      {"a.vp", false},
+      {"a.vprx", false},
+      {"a.vpr.vsq", false},
+      {"vpr", false},
       {"", false},
       {nullptr, false},
   };
   for (const TextCase& c : cases) {
-    EXPECT_EQ(HasVsqxExtension(c.text), c.expected) << (c.text ? c.text : "(null)");
+    EXPECT_EQ(HasDocumentExtension(c.text), c.expected) << (c.text ? c.text : "(null)");
   }
 }
 

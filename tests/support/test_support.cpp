@@ -1,27 +1,18 @@
-// Shared helpers of the tests: temporary files, converting a document given as text, reading a VSQ back.
+// Shared helpers of the tests: files, converting a document given as text, reading a VSQ back.
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
+
+#include "support/temp_folder.h"
 
 namespace quorvane::testing {
 
 namespace fs = std::filesystem;
-
-std::string MakeTempFolder() {
-  static std::atomic<int> counter{0};
-  std::random_device seed;
-  const fs::path folder = fs::temp_directory_path() /
-                          ("quorvane-test-" + std::to_string(seed()) + "-" + std::to_string(counter++));
-  fs::create_directories(folder);
-  return folder.string();
-}
 
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -52,9 +43,9 @@ std::string CorpusPath(const std::string& relative) {
 
 bool ConvertText(const std::string& document, std::string* vsq, const ConversionSettings& settings,
                  std::string* reason) {
-  const std::string folder = MakeTempFolder();
-  const std::string input = (fs::path(folder) / "in.vsqx").string();
-  const std::string output = (fs::path(folder) / "out.vsq").string();
+  const TempFolder folder;
+  const std::string input = folder.File("in.vsqx");
+  const std::string output = folder.File("out.vsq");
   WriteFileBytes(input, document);
   std::string why;
   const bool converted = ConvertVsqxFile(input.c_str(), output.c_str(), settings, &why);
@@ -65,7 +56,6 @@ bool ConvertText(const std::string& document, std::string* vsq, const Conversion
     vsq->clear();
     EXPECT_FALSE(FileExists(output)) << "a failed conversion left " << output;
   }
-  fs::remove_all(folder);
   return converted;
 }
 

@@ -1,4 +1,4 @@
-// Shared helpers of the tests: temporary files, converting a document given as text, reading a VSQ back.
+// Shared helpers of the tests: files, converting a document given as text, reading a VSQ back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,9 +9,6 @@
 #include "convert/conversion.h"
 
 namespace quorvane::testing {
-
-// A fresh empty folder for one test (path ends without a separator).
-std::string MakeTempFolder();
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "support/temp_folder.h"
 #include "support/test_support.h"
 
 namespace quorvane {
@@ -15,7 +16,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-using testing::MakeTempFolder;
+using testing::TempFolder;
 using testing::ReadFileBytes;
 
 std::string Bytes(std::initializer_list<int> values) {
@@ -27,7 +28,8 @@ std::string Bytes(std::initializer_list<int> values) {
 // Runs write against a fresh file and answers what it holds.
 template <typename Write>
 std::string Written(Write write) {
-  const std::string path = MakeTempFolder() + "/out.mid";
+  const TempFolder folder;
+  const std::string path = folder.File("out.mid");
   OutputFile* file = CreateOutputFile(path.c_str());
   EXPECT_NE(file, nullptr);
   EXPECT_TRUE(write(file));
@@ -159,7 +161,8 @@ struct FailedChunk {
 
 template <typename Write>
 FailedChunk WriteFailing(Write write) {
-  const std::string path = MakeTempFolder() + "/out.mid";
+  const TempFolder folder;
+  const std::string path = folder.File("out.mid");
   OutputFile* file = CreateOutputFile(path.c_str());
   EXPECT_NE(file, nullptr);
   EXPECT_FALSE(write(file));

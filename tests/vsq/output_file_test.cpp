@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/temp_folder.h"
 #include "support/test_support.h"
 #include "faults/fault_injection.h"
 
@@ -15,14 +16,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FileExists;
-using testing::MakeTempFolder;
 using testing::ReadFileBytes;
+using testing::TempFolder;
 
 int calls_until_failure = 0;
 bool FailNthCall(FaultStep step) { return step == FaultStep::kFileCall && --calls_until_failure == 0; }
 
 TEST(OutputFile, TheFirstFailureSticksAndIsReportedAtClose) {
-  const std::string path = MakeTempFolder() + "/out.vsq";
+  const TempFolder folder;
+  const std::string path = folder.File("out.vsq");
   OutputFile* file = CreateOutputFile(path.c_str());
   ASSERT_NE(file, nullptr);
   EXPECT_TRUE(OutputWrite(file, "MThd", 4));
@@ -54,13 +56,15 @@ TEST(OutputFile, AFullDiskIsNamedAtClose) {
 
 TEST(OutputFile, CreationFailsWithAReason) {
   // A directory cannot be opened for writing: creation fails rather than pretending.
+  const TempFolder folder;
   std::string reason;
-  EXPECT_EQ(CreateOutputFile(MakeTempFolder().c_str(), &reason), nullptr);
+  EXPECT_EQ(CreateOutputFile(folder.path().c_str(), &reason), nullptr);
   EXPECT_EQ(reason.rfind("cannot create the output file: ", 0), 0u) << reason;
 }
 
 TEST(OutputFile, PathsAreUtf8) {
-  const std::string folder = MakeTempFolder();
+  const TempFolder temp;
+  const std::string folder = temp.path();
   const std::string path = folder + "/\xE6\xAD\x8C \xC3\xA9t\xC3\xA9.vsq";  // "歌 été.vsq"
   OutputFile* file = CreateOutputFile(path.c_str());
   ASSERT_NE(file, nullptr);
@@ -86,7 +90,6 @@ TEST(OutputFile, PathsAreUtf8) {
   EXPECT_TRUE(CloseOutputFile(odd));
   EXPECT_TRUE(DeleteOutputFile(invalid.c_str()));
 #endif
-  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -39,10 +39,26 @@ TEST(DocumentAccess, NumberRule) {
       {u"7\u30008", 7},
       {u"\uFF11", 0},
       {u"\u30001", 0},
+      {u"-0", 0},
+      {u"999999999", 999999999},
+      {u"-999999999", -999999999},
+      {u"1000000000", 1000000000},
+      {u"-1234567890x", -1234567890},
+      {u"--5", 0},
   };
   int row = 0;
   for (const auto& c : cases) {
-    EXPECT_EQ(ParseInteger(c.text), c.value) << "row " << row++;
+    EXPECT_EQ(ParseInteger(c.text), c.value) << "row " << row;
+    // The same rule on UTF-8, as the native DOM holds text.
+    std::string utf8;
+    for (const char16_t* unit = c.text; *unit != 0; ++unit) {
+      if (*unit < 0x80) utf8 += static_cast<char>(*unit);
+      else if (*unit < 0x800) utf8 += {static_cast<char>(0xC0 | (*unit >> 6)), static_cast<char>(0x80 | (*unit & 0x3F))};
+      else utf8 += {static_cast<char>(0xE0 | (*unit >> 12)), static_cast<char>(0x80 | ((*unit >> 6) & 0x3F)),
+                    static_cast<char>(0x80 | (*unit & 0x3F))};
+    }
+    EXPECT_EQ(ParseInteger(utf8.c_str()), c.value) << "row " << row << " as UTF-8";
+    ++row;
   }
 }
 
@@ -147,6 +163,56 @@ TEST(DocumentAccess, PlainTextIsTrimmedCdataKeptWhole) {
   EXPECT_EQ(ReadChildText(r, "l"), u"xz");
 }
 
+// Blank runs among other pieces, each a place where the two DOMs' own text rules part ways.
+TEST(DocumentAccess, MixedContentJoinedByOneRule) {
+  const struct {
+    const char* content;
+    const char16_t* text;
+    std::int32_t number;
+  } cases[] = {
+      {"<![CDATA[a]]> <![CDATA[b]]>", u"a b", 0},
+      {"<![CDATA[1]]> <![CDATA[2]]>", u"1 2", 1},
+      {"<![CDATA[1]]><x> </x><![CDATA[2]]>", u"1 2", 1},
+      {"<![CDATA[a]]>  \xe3\x81\x82", u"a  \u3042", 0},
+      {"&amp;  <![CDATA[b]]>", u"&  b", 0},
+      {"&#x3042;  <x/>b", u"\u3042  b", 0},
+      {"a\r\n<x/>b", u"a\nb", 0},
+      {"1\r\n<x/>2", u"1\n2", 1},
+      {"a&#9;<!-- c -->b", u"a\tb", 0},
+      {"&#9;<!-- c -->3", u"3", 3},
+      {" <?p?> <![CDATA[ c ]]> <!-- --> ", u" c ", 0},
+      {"\t<x>\n</x>\t<y> 4 </y>\n", u"4", 4},
+  };
+  for (const auto& c : cases) {
+    LoadedDocument loaded(std::string("<r><n>") + c.content + "</n></r>");
+    ASSERT_NE(loaded.document, nullptr) << c.content << ": " << loaded.reason;
+    const Node r = SelectSingleNode(DocumentNode(loaded.document), "r");
+    EXPECT_EQ(ReadChildText(r, "n"), c.text) << c.content;
+    EXPECT_EQ(ReadChildInteger(r, "n"), c.number) << c.content;
+  }
+}
+
+// Where xml:space says "preserve", plain text is kept whole, however the attribute is spelled.
+TEST(DocumentAccess, PreservedSpaceKeepsPlainTextWhole) {
+  const struct {
+    const char* document;
+    const char16_t* text;
+  } cases[] = {
+      {"<r><n xml:space=\"preserve\"> a <x> </x> b </n></r>", u" a   b "},
+      {"<r><n xml:space=\"&#112;reserve\"> a </n></r>", u" a "},
+      {"<r xml:space='preserve'><n>\t<x/>\t</n></r>", u"\t\t"},
+      {"<r xml:space='preserve'><n xml:space='default'> a <x> </x> b </n></r>", u"a   b"},
+      {"<r xml:space='preserve'><n xml:space='other'> a </n></r>", u" a "},
+      {"<r><n>a <x xml:space='preserve'> </x> b</n></r>", u"a   b"},
+  };
+  for (const auto& c : cases) {
+    LoadedDocument loaded(c.document);
+    ASSERT_NE(loaded.document, nullptr) << c.document << ": " << loaded.reason;
+    const Node r = SelectSingleNode(DocumentNode(loaded.document), "r");
+    EXPECT_EQ(ReadChildText(r, "n"), c.text) << c.document;
+  }
+}
+
 TEST(DocumentAccess, EncodingsTheDomReads) {
   const std::string documents[] = {
       "\xef\xbb\xbf<r>\xe3\x81\x82</r>",
@@ -179,11 +245,21 @@ TEST(DocumentAccess, NestingDepthAsThePlatformDomAllowsIt) {
 }
 
 TEST(DocumentAccess, MissingElementOrAttributeAbandonsWithItsName) {
-  LoadedDocument loaded("<r><singer id=\"s\"><vBS>1</vBS></singer></r>");
+  LoadedDocument loaded("<r><singer id=\"s\" b=\"DYN\"><vBS>1</vBS></singer></r>");
   const Node r = SelectSingleNode(DocumentNode(loaded.document), "r");
   const Node singer = RequireChild(r, "singer");
   EXPECT_EQ(GetAttribute(singer, "id"), u"s");
   EXPECT_EQ(FirstAttributeText(singer), u"s");
+  // Only the first attribute counts, and only a whole value matches.
+  const char* const values[] = {"DYN", "", "S", "s"};
+  EXPECT_EQ(MatchFirstAttribute(singer, values, 4), 3);
+  EXPECT_EQ(MatchFirstAttribute(singer, values, 3), -1);
+  try {
+    MatchFirstAttribute(RequireChild(singer, "vBS"), values, 4);
+    ADD_FAILURE() << "no abandonment";
+  } catch (const ConversionAbandoned& failure) {
+    EXPECT_STREQ(failure.what(), "<vBS> has no attribute");
+  }
   try {
     ReadChildInteger(singer, "posTick");
     ADD_FAILURE() << "no abandonment";

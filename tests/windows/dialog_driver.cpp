@@ -118,6 +118,7 @@ DWORD WINAPI Drive(LPVOID parameter) {
   script.dialog_seen = true;
   ReadFilters(dialog, &script);
   if (script.entry != nullptr) std::memcpy(script.entry_while_open, script.entry, 5);
+  if (script.while_open) script.while_open();
   Choose(dialog, script);
 
   // After the dialog: the plug-in's message boxes, if any, until the call returns.
@@ -146,7 +147,12 @@ BOOL RunOpenDialog(OPENFILENAMEA* dialog, DialogScript* script) {
   HANDLE driver = CreateThread(nullptr, 0, Drive, &state, 0, nullptr);
   const BOOL result = GetOpenFileNameA(dialog);
   SetEvent(state.call_returned);
-  WaitForSingleObject(driver, INFINITE);
+  // The user's thread may be reading a window of this thread, such as the
+  // dialog around a nested one, when the call returns: answer it meanwhile.
+  while (MsgWaitForMultipleObjects(1, &driver, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+    MSG message;
+    PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
   CloseHandle(driver);
   CloseHandle(state.call_returned);
   return result;

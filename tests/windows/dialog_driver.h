@@ -5,6 +5,7 @@
 // After windows.h, which it needs.
 #include <commdlg.h>  // OPENFILENAMEA
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct DialogScript {
   std::string typed_path;                // typed into the file name box and confirmed; empty cancels
   int chosen_filter = -1;                // file type entry picked first (from 0); -1 keeps the one shown
   const unsigned char* entry = nullptr;  // GetOpenFileNameA's code, read while the dialog is open
+  // Run on the user's thread once the dialog is up, before the user chooses:
+  // what happens elsewhere in the host meanwhile.
+  std::function<void()> while_open;
 
   bool dialog_seen = false;
   std::vector<std::string> filters;  // the file type entries the dialog listed

@@ -4,265 +4,116 @@
 // Usage: host_harness SCENARIO, run from a folder that holds the harness,
 // Quorvane.hmp (and its ini, if the scenario wants one), an empty "audiotemp"
 // folder (but for no_audiotemp), song.vsqx, SONG_CAPS.VSQX, a%20b.vsqx,
-// c%20d.vsqx, a name in code page 932, pair.vsqx\a.vsqx and pair.vsqx\b.vsqx
-// (all the same document), broken.vsqx and "a b.vsqx" (a broken one), and the
-// reference conversions of the song: expected.vsq for this run's settings and
-// other.vsq for the other settings.
+// c%20d.vsqx, a name in code page 932, song_as.VPR, pair.vsqx\a.vsqx and
+// pair.vsqx\b.vsqx (all the same document), broken.vsqx and "a b.vsqx" (a
+// broken one), and the reference conversions of the song: expected.vsq for
+// this run's settings and other.vsq for the other settings. The vpr scenario
+// also wants project.vpr and its conversion project.vsq; two_copies_* want a
+// second copy of the plug-in, Quorvane-old.hmp.
 #include <windows.h>
 // After windows.h, which they need.
 #include <commdlg.h>
 #include <objbase.h>  // CoInitializeEx
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "dialog_driver.h"
+#include "harness_support.h"
 
 namespace {
 
-using harness::DialogScript;
-using harness::RunOpenDialog;
+using namespace harness;
 
-// "ファイルの読み込みに失敗しました。" in code page 932.
-const char kFailureText[] =
-    "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xcc\x93\xc7\x82\xdd\x8d\x9e"
-    "\x82\xdd\x82\xc9\x8e\xb8\x94\x73\x82\xb5\x82\xdc\x82\xb5\x82\xbd"
-    "\x81\x42";
-const char kDialogTitle[] = "Harness Open";
-// The host's list: a sequence pair and an "all files" pair.
-const char kHostFilter[] = "VSQ File (*.vsq)\0*.vsq\0All Files (*.*)\0*.*\0";
-const std::vector<std::string> kHostFilterEntries = {"VSQ File (*.vsq)", "All Files (*.*)"};
-const std::vector<std::string> kHookedFilterEntries = {"VSQ File (*.vsq)", "VOCALOID3 Sequence (*.vsqx)",
-                                                       "All Files (*.*)"};
+// The plug-in's box for a temporary path the host's buffer cannot take, and
+// for a dialog that outlived the plug-in's Finalize.
+const wchar_t kPathTooLongText[] = L"変換したファイルのパスが長すぎて、エディタに渡せません。";
+const wchar_t kClosedText[] =
+    L"ダイアログを開いている間にプラグインが終了したため、ファイルを変換しませんでした。";
 
-int g_checks = 0;
-int g_failures = 0;
+// How long a call from another thread may take before it counts as hung.
+constexpr DWORD kHangMilliseconds = 30000;
 
-bool Check(bool ok, const std::string& what) {
-  ++g_checks;
-  if (!ok) ++g_failures;
-  std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
-  std::fflush(stdout);
-  return ok;
+DWORD WINAPI RunFunction(LPVOID parameter) {
+  auto* function = static_cast<std::function<void()>*>(parameter);
+  (*function)();
+  delete function;
+  return 0;
 }
 
-std::string Joined(const std::vector<std::string>& items) {
-  std::string text;
-  for (const std::string& item : items) text += (text.empty() ? "" : " | ") + item;
-  return text;
-}
-
-std::string ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-bool FileExists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::string HarnessFolder() {
-  char path[MAX_PATH];
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder = path;
-  return folder.substr(0, folder.find_last_of('\\'));
-}
-
-const std::string& Folder() {
-  static const std::string folder = HarnessFolder();
-  return folder;
-}
-
-std::string InFolder(const std::string& name) { return Folder() + "\\" + name; }
-
-std::vector<std::string> AudiotempFiles() {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(InFolder("audiotemp\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (std::strcmp(found.cFileName, ".") != 0 && std::strcmp(found.cFileName, "..") != 0) {
-      names.push_back(found.cFileName);
-    }
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  return names;
-}
-
-using PluginFunction = int(__cdecl*)();
-using MainWndProcFunction = int(__cdecl*)(const std::int32_t*, std::uint32_t, std::uint32_t, std::uint32_t);
-
-struct Plugin {
-  HMODULE module = nullptr;
-  PluginFunction initialize = nullptr;
-  PluginFunction finalize = nullptr;
-  PluginFunction plugin_type = nullptr;
-  PluginFunction plugin_version = nullptr;
-  MainWndProcFunction main_wnd_proc = nullptr;
-};
-
-template <typename Function>
-Function Export(HMODULE module, const char* name) {
-  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
-// One dialog call as the host makes it.
-struct DialogCall {
-  char file[MAX_PATH] = "";
-  char title[64] = "";
-  OPENFILENAMEA dialog = {};
-
-  explicit DialogCall(const char* default_extension) {
-    dialog.lStructSize = sizeof dialog;
-    dialog.lpstrFilter = kHostFilter;
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = file;
-    dialog.nMaxFile = sizeof file;
-    dialog.lpstrFileTitle = title;
-    dialog.nMaxFileTitle = sizeof title;
-    dialog.lpstrInitialDir = Folder().c_str();
-    dialog.lpstrTitle = kDialogTitle;
-    dialog.lpstrDefExt = default_extension;
-    dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+// Runs action on a thread of its own; false when it has not returned in time.
+bool RunOnOtherThread(const std::function<void()>& action) {
+  auto* copy = new std::function<void()>(action);
+  HANDLE thread = CreateThread(nullptr, 0, RunFunction, copy, 0, nullptr);
+  if (thread == nullptr) {
+    delete copy;
+    return false;
   }
-};
-
-class Harness {
- public:
-  // Reads GetOpenFileNameA's first bytes, then loads the plug-in beside the harness.
-  bool Load() {
-    HMODULE comdlg32 = LoadLibraryA("comdlg32.dll");
-    entry_ = reinterpret_cast<const unsigned char*>(GetProcAddress(comdlg32, "GetOpenFileNameA"));
-    if (!Check(entry_ != nullptr, "GetOpenFileNameA found")) return false;
-    std::memcpy(original_entry_, entry_, sizeof original_entry_);
-    return LoadPlugin();
-  }
-
-  bool LoadPlugin() {
-    plugin_ = Plugin();
-    plugin_.module = LoadLibraryA(InFolder("Quorvane.hmp").c_str());
-    if (!Check(plugin_.module != nullptr, "Quorvane.hmp loads")) return false;
-    plugin_.initialize = Export<PluginFunction>(plugin_.module, "Initialize");
-    plugin_.finalize = Export<PluginFunction>(plugin_.module, "Finalize");
-    plugin_.plugin_type = Export<PluginFunction>(plugin_.module, "GetPluginType");
-    plugin_.plugin_version = Export<PluginFunction>(plugin_.module, "GetPluginVersion");
-    plugin_.main_wnd_proc = Export<MainWndProcFunction>(plugin_.module, "MainWndProc");
-    return Check(plugin_.initialize && plugin_.finalize && plugin_.plugin_type && plugin_.plugin_version &&
-                     plugin_.main_wnd_proc,
-                 "the five exports are there");
-  }
-
-  // As a host that forgets Finalize: the module goes, whatever it left behind.
-  bool Unload() {
-    const bool freed = FreeLibrary(plugin_.module) != 0;
-    plugin_ = Plugin();
-    return freed;
-  }
-
-  const Plugin& plugin() const { return plugin_; }
-
-  bool EntryIsOriginal(const unsigned char* bytes) const {
-    return std::memcmp(bytes, original_entry_, sizeof original_entry_) == 0;
-  }
-  bool EntryIsJump() const { return entry_[0] == 0xE9 && !EntryIsOriginal(entry_); }
-  bool EntryIsOriginal() const { return EntryIsOriginal(entry_); }
-
-  // Runs one dialog in which the user types path (empty: cancels), after
-  // picking the file type entry script->chosen_filter if that is set.
-  BOOL Open(DialogCall* call, const std::string& path, DialogScript* script) {
-    script->dialog_title = kDialogTitle;
-    script->typed_path = path;
-    script->entry = entry_;
-    return RunOpenDialog(&call->dialog, script);
-  }
-
-  int Command(std::int32_t host_state, std::uint32_t message, std::uint32_t wparam) {
-    return plugin_.main_wnd_proc(&host_state, 0, message, wparam);
-  }
-
- private:
-  Plugin plugin_;
-  const unsigned char* entry_ = nullptr;
-  unsigned char original_entry_[5] = {};
-};
-
-void CheckNoBox(const DialogScript& script, const std::string& round) {
-  Check(script.box_captions.empty(), round + ": no message box (saw " + Joined(script.box_texts) + ")");
+  const bool returned = WaitForSingleObject(thread, kHangMilliseconds) == WAIT_OBJECT_0;
+  CloseHandle(thread);
+  return returned;
 }
 
-void CheckDialogRan(const DialogScript& script, const std::string& round) {
-  Check(script.dialog_seen && !script.gave_up, round + ": the dialog appeared and the user got through it");
-}
+bool ModuleIsLoaded(const std::string& name) { return GetModuleHandleA(InFolder(name).c_str()) != nullptr; }
 
-// The dialog's result names a fresh VMxxxxxxxx.mid in audiotemp that equals the reference.
-void CheckConvertedResult(const DialogCall& call, const std::string& expected_file,
-                          const std::string& round) {
-  const std::string path = call.file;
-  const std::string prefix = InFolder("audiotemp\\VM");
-  bool well_formed = path.size() == prefix.size() + 12 && path.compare(0, prefix.size(), prefix) == 0 &&
-                     path.compare(path.size() - 4, 4, ".mid") == 0;
-  for (std::size_t i = prefix.size(); well_formed && i < prefix.size() + 8; ++i) {
-    well_formed = std::strchr("0123456789abcdef", path[i]) != nullptr;
+// What the host's own code does from its dialog's hook procedure: at
+// WM_INITDIALOG, or on WM_APP sent by the user's thread once the dialog is up.
+std::function<void()> g_at_init;
+std::function<void()> g_on_app;
+HWND g_hook_window = nullptr;
+
+UINT_PTR CALLBACK HostHook(HWND window, UINT message, WPARAM, LPARAM) {
+  if (message == WM_INITDIALOG) {
+    g_hook_window = window;
+    if (g_at_init) g_at_init();
+  } else if (message == WM_APP && g_on_app) {
+    g_on_app();
   }
-  Check(well_formed,
-        round + ": lpstrFile is a VMxxxxxxxx.mid in audiotemp beside the harness (" + path + ")");
-  const std::size_t name_offset = Folder().size() + 11;
-  Check(call.dialog.nFileOffset == name_offset, round + ": nFileOffset " +
-                                                    std::to_string(call.dialog.nFileOffset) + ", expected " +
-                                                    std::to_string(name_offset));
-  Check(call.dialog.nFileExtension == name_offset + 11, round + ": nFileExtension " +
-                                                            std::to_string(call.dialog.nFileExtension) +
-                                                            ", expected " + std::to_string(name_offset + 11));
-  Check(path.size() > name_offset && std::string(call.title) == path.substr(name_offset),
-        round + ": lpstrFileTitle is the file name (" + call.title + ")");
-  Check(call.dialog.lpstrFilter == kHostFilter, round + ": lpstrFilter is the host's list again");
-  const std::string expected = ReadFileBytes(InFolder(expected_file));
-  Check(!expected.empty() && ReadFileBytes(path) == expected, round + ": the file equals " + expected_file);
+  return 0;
 }
 
-// A converted round: the vsqx pair offered, the song converted, the result as the host expects it.
-bool ConvertSong(Harness& harness, const std::string& typed, DialogCall* call, const std::string& round,
-                 int chosen_filter = -1) {
+void UseHostHook(DialogCall* call) {
+  call->dialog.Flags |= OFN_ENABLEHOOK;
+  call->dialog.lpfnHook = HostHook;
+}
+
+void ClearHostHook() {
+  g_at_init = nullptr;
+  g_on_app = nullptr;
+  g_hook_window = nullptr;
+}
+
+// A round whose document is converted, run with a title of its own so that
+// it can share the screen with another dialog.
+bool ConvertTitled(Harness& harness, const char* title, const std::string& round) {
+  DialogCall call("vsq");
   DialogScript script;
-  script.chosen_filter = chosen_filter;
-  const BOOL result = harness.Open(call, InFolder(typed), &script);
+  const BOOL result = harness.Open(&call, InFolder("song.vsqx"), &script, title);
   CheckDialogRan(script, round);
   Check(script.filters == kHookedFilterEntries, round + ": the dialog lists " + Joined(script.filters));
-  Check(harness.EntryIsOriginal(script.entry_while_open),
-        round + ": the patch is lifted while the dialog is open");
   Check(result == TRUE, round + ": the result is TRUE");
   CheckNoBox(script, round);
-  CheckConvertedResult(*call, "expected.vsq", round);
-  // The song converts differently with the other settings, so equality shows which were used.
-  Check(ReadFileBytes(call->file) != ReadFileBytes(InFolder("other.vsq")),
-        round + ": the file differs from other.vsq");
+  CheckConvertedResult(call, "expected.vsq", round);
   return result == TRUE;
 }
 
-// With the patch off the process's dialog is the plain one again.
-void CheckPlainDialog(Harness& harness, const std::string& round) {
-  DialogCall call("vsq");
-  DialogScript script;
-  const BOOL result = harness.Open(&call, InFolder("song.vsqx"), &script);
+// The round after which the host freed the plug-in inside the dialog: no
+// file converted, a box that says why, nothing patched any more.
+void CheckClosedRound(const DialogScript& script, BOOL result, const DialogCall& call, const std::string& round) {
   CheckDialogRan(script, round);
-  Check(script.filters == kHostFilterEntries,
-        round + ": the host's filters only (" + Joined(script.filters) + ")");
-  Check(result == TRUE && std::string(call.file) == InFolder("song.vsqx"),
-        round + ": the chosen .vsqx comes back unconverted");
-  CheckNoBox(script, round);
+  Check(result == FALSE, round + ": the result is FALSE, as for a cancelled dialog");
+  Check(script.box_texts.size() == 1 && script.box_texts[0] == Ansi(kClosedText),
+        round + ": one box that says the plug-in went (" + Joined(script.box_texts) + ")");
+  Check(std::string(call.file) == InFolder("song.vsqx"), round + ": lpstrFile is still the user's document");
+  Check(AudiotempFiles().empty(), round + ": nothing made in audiotemp (" + Joined(AudiotempFiles()) + ")");
 }
-
-// Deletes the converted file as the host does before it opens the next one.
-void Release(Harness& harness) { harness.Command(1, WM_COMMAND, 0xE101); }
 
 void ScenarioConvert(Harness& harness) {
   {
@@ -271,12 +122,10 @@ void ScenarioConvert(Harness& harness) {
       const std::string path = call.file;
       Check(harness.Command(0, WM_COMMAND, 0x8012) == 0 && FileExists(path),
             "command 0x8012 with the host's integer at 0 deletes nothing");
-      Check(harness.Command(1, WM_COMMAND, 0xE102) == 0 && FileExists(path),
-            "command 0xE102 deletes nothing");
+      Check(harness.Command(1, WM_COMMAND, 0xE102) == 0 && FileExists(path), "command 0xE102 deletes nothing");
       Check(harness.Command(1, WM_SYSCOMMAND, 0x8012) == 0 && FileExists(path),
             "another message with 0x8012 deletes nothing");
-      Check(harness.Command(1, WM_COMMAND, 0x8012) == 0 && !FileExists(path),
-            "command 0x8012 deletes the file");
+      Check(harness.Command(1, WM_COMMAND, 0x8012) == 0 && !FileExists(path), "command 0x8012 deletes the file");
     }
   }
   {
@@ -289,48 +138,60 @@ void ScenarioConvert(Harness& harness) {
   }
   {
     DialogCall call("vsq");
-    if (ConvertSong(harness, "song4.vsqx", &call, "vsq dialog, the song as a VOCALOID4 document")) {
-      Check(harness.Command(1, WM_COMMAND, 0x8012) == 0 && !FileExists(call.file),
-            "command 0x8012 deletes the file");
-    }
+    if (ConvertSong(harness, "song4.vsqx", &call, "vsq dialog, the song as a VOCALOID4 document")) Release(harness);
+  }
+  {
+    // What makes the plug-in convert is the name; what the file holds decides how it is read.
+    DialogCall call("vsq");
+    if (ConvertSong(harness, "song_as.VPR", &call, "a document chosen by a name ending in .VPR")) Release(harness);
   }
   Check(AudiotempFiles().empty(), "audiotemp is empty (" + Joined(AudiotempFiles()) + ")");
 }
 
-// A round that must end in the one failure message and the user's own .vsqx path.
-void ExpectFailure(Harness& harness, DialogCall* call, const std::string& typed, const std::string& round) {
-  DialogScript script;
-  const std::string chosen = InFolder(typed);
-  const BOOL result = harness.Open(call, chosen, &script);
-  CheckDialogRan(script, round);
-  Check(result == TRUE, round + ": the result is TRUE");
-  Check(std::string(call->file) == chosen,
-        round + ": lpstrFile is still the user's .vsqx (" + call->file + ")");
-  Check(script.box_captions.size() == 1,
-        round + ": one message box (" + std::to_string(script.box_captions.size()) + ")");
-  if (!script.box_captions.empty()) {
-    Check(script.box_captions[0] == "Quorvane", round + ": its caption is Quorvane");
-    Check(script.box_texts[0] == kFailureText, round + ": its text is the failure message");
-  }
-  Check(AudiotempFiles().empty(), round + ": nothing left in audiotemp (" + Joined(AudiotempFiles()) + ")");
-  Check(call->dialog.lpstrFilter == kHostFilter, round + ": lpstrFilter is the host's list again");
-}
-
 void ScenarioFailure(Harness& harness) {
+  std::string converted;
   {
     DialogCall call("vsq");
-    ExpectFailure(harness, &call, "broken.vsqx", "broken document");
+    if (ConvertSong(harness, "song.vsqx", &call, "a success first")) converted = call.file;
+  }
+  {
+    DialogCall call("vsq");
+    ExpectFailure(harness, &call, "broken.vsqx", "broken document after a success");
+    Check(!converted.empty() && ReadFileBytes(converted) == ReadFileBytes(InFolder("expected.vsq")),
+          "broken document after a success: the file handed over before is untouched");
   }
   {
     // Room for the user's path but not for the longer temporary one.
     DialogCall call("vsq");
     call.dialog.nMaxFile = static_cast<DWORD>(InFolder("song.vsqx").size() + 1);
-    ExpectFailure(harness, &call, "song.vsqx", "lpstrFile too small for the temporary path");
+    ExpectFailure(harness, &call, "song.vsqx", "lpstrFile too small for the temporary path",
+                  Ansi(kPathTooLongText));
   }
   {
-    DialogCall call("mid");
-    call.dialog.nMaxFileTitle = 14;  // the name needs 15 bytes with its NUL
-    ExpectFailure(harness, &call, "song.vsqx", "lpstrFileTitle too small for the temporary name");
+    DialogCall call("vsq");
+    if (ConvertSong(harness, "song.vsqx", &call, "a success after the failures")) Release(harness);
+  }
+  Check(AudiotempFiles().empty(), "the release deleted both files (" + Joined(AudiotempFiles()) + ")");
+}
+
+// The dialog cuts a name too long for lpstrFileTitle; the plug-in cuts its own the same way.
+void ScenarioShortTitle(Harness& harness) {
+  for (const DWORD size : {14u, 5u, 1u}) {
+    const std::string round = "lpstrFileTitle of " + std::to_string(size) + " bytes";
+    DialogCall call("vsq");
+    std::memset(call.title, 'x', sizeof call.title);
+    call.dialog.nMaxFileTitle = size;
+    DialogScript script;
+    const BOOL result = harness.Open(&call, InFolder("song.vsqx"), &script);
+    CheckDialogRan(script, round);
+    CheckNoBox(script, round);
+    const std::string path = call.file;
+    const std::string name = path.substr(path.find_last_of('\\') + 1);
+    Check(result == TRUE && name.size() == 14, round + ": converted (" + path + ")");
+    Check(std::string(call.title) == name.substr(0, size - 1) && call.title[size] == 'x',
+          round + ": the title is cut to " + std::to_string(size - 1) + " bytes (" + call.title + ")");
+    Check(ReadFileBytes(path) == ReadFileBytes(InFolder("expected.vsq")), round + ": the file equals expected.vsq");
+    Release(harness);
   }
 }
 
@@ -352,8 +213,7 @@ void ScenarioPassThrough(Harness& harness) {
     CheckDialogRan(script, round);
     Check(script.filters == kHostFilterEntries,
           round + ": the dialog lists the host's filters only (" + Joined(script.filters) + ")");
-    Check(result == TRUE && std::string(call.file) == InFolder(r.typed),
-          round + ": the chosen path comes back as is");
+    Check(result == TRUE && std::string(call.file) == InFolder(r.typed), round + ": the chosen path comes back as is");
     CheckNoBox(script, round);
     Check(AudiotempFiles().empty(), round + ": nothing converted");
   }
@@ -383,8 +243,14 @@ void ScenarioSettings(Harness& harness) {
 }
 
 void ScenarioUnloadWithoutFinalize(Harness& harness) {
+  std::string pending;
+  {
+    DialogCall call("vsq");
+    if (ConvertSong(harness, "song.vsqx", &call, "before FreeLibrary")) pending = call.file;
+  }
   Check(harness.Unload(), "FreeLibrary without Finalize");
   Check(harness.EntryIsOriginal(), "after FreeLibrary the first five bytes are the original ones");
+  Check(!pending.empty() && !FileExists(pending), "FreeLibrary deletes the file the host never released");
   CheckPlainDialog(harness, "after FreeLibrary");
   // Loaded again, the plug-in patches and converts as it did the first time.
   if (!harness.LoadPlugin()) return;
@@ -394,40 +260,121 @@ void ScenarioUnloadWithoutFinalize(Harness& harness) {
   if (ConvertSong(harness, "song.vsqx", &call, "loaded again")) Release(harness);
 }
 
-// What the host's own code does while its dialog is open, on the dialog's thread.
-std::vector<PluginFunction> g_calls_in_dialog;
-
-UINT_PTR CALLBACK CallInDialog(HWND, UINT message, WPARAM, LPARAM) {
-  if (message == WM_INITDIALOG) {
-    for (PluginFunction call : g_calls_in_dialog) call();
-  }
-  return 0;
-}
-
 void ScenarioFinalizeInDialog(Harness& harness) {
   const Plugin& plugin = harness.plugin();
   {
-    g_calls_in_dialog = {plugin.finalize};
+    g_at_init = [&] { plugin.finalize(); };
     DialogCall call("vsq");
-    call.dialog.Flags |= OFN_ENABLEHOOK;
-    call.dialog.lpfnHook = CallInDialog;
-    if (ConvertSong(harness, "song.vsqx", &call, "Finalize inside the dialog")) Release(harness);
-    Check(harness.EntryIsOriginal(),
-          "Finalize inside the dialog: the first five bytes are the original ones after it");
+    UseHostHook(&call);
+    DialogScript script;
+    const BOOL result = harness.Open(&call, InFolder("song.vsqx"), &script);
+    CheckClosedRound(script, result, call, "Finalize inside the dialog");
+    Check(harness.EntryIsOriginal(), "Finalize inside the dialog: the first five bytes are the original ones");
     CheckPlainDialog(harness, "after the dialog with Finalize inside");
   }
   Check(plugin.initialize() == 1 && harness.EntryIsJump(), "Initialize afterwards patches again");
   {
     // The removal asked for inside the dialog is called off by the Initialize after it.
-    g_calls_in_dialog = {plugin.finalize, plugin.initialize};
+    g_at_init = [&] {
+      plugin.finalize();
+      plugin.initialize();
+    };
     DialogCall call("mid");
-    call.dialog.Flags |= OFN_ENABLEHOOK;
-    call.dialog.lpfnHook = CallInDialog;
-    if (ConvertSong(harness, "song.vsqx", &call, "Finalize, then Initialize inside the dialog"))
-      Release(harness);
+    UseHostHook(&call);
+    if (ConvertSong(harness, "song.vsqx", &call, "Finalize, then Initialize inside the dialog")) Release(harness);
     Check(harness.EntryIsJump(), "Finalize, then Initialize inside the dialog: the patch stays");
   }
-  g_calls_in_dialog.clear();
+  ClearHostHook();
+}
+
+// The host frees the plug-in from its hook procedure while the dialog is
+// open: the module stays until the call has left it, then goes.
+void ScenarioUnloadInDialog(Harness& harness) {
+  {
+    const Plugin plugin = harness.plugin();
+    g_at_init = [plugin] {
+      plugin.finalize();
+      FreeLibrary(plugin.module);
+    };
+    DialogCall call("vsq");
+    UseHostHook(&call);
+    DialogScript script;
+    const BOOL result = harness.Open(&call, InFolder("song.vsqx"), &script);
+    CheckClosedRound(script, result, call, "Finalize and FreeLibrary inside the dialog");
+    Check(!ModuleIsLoaded("Quorvane.hmp"), "Finalize and FreeLibrary inside the dialog: the module is gone after it");
+    Check(harness.EntryIsOriginal(), "Finalize and FreeLibrary inside the dialog: the entry is the original one");
+    CheckPlainDialog(harness, "after the plug-in went inside a dialog");
+  }
+  if (!harness.LoadPlugin() || !Check(harness.plugin().initialize() == 1, "loaded and initialised again")) return;
+  {
+    // Without Finalize the dialog is still the plug-in's, and so is its result.
+    const Plugin plugin = harness.plugin();
+    g_at_init = [plugin] { FreeLibrary(plugin.module); };
+    DialogCall call("vsq");
+    UseHostHook(&call);
+    DialogScript script;
+    const std::string round = "FreeLibrary alone inside the dialog";
+    const BOOL result = harness.Open(&call, InFolder("song.vsqx"), &script);
+    CheckDialogRan(script, round);
+    CheckNoBox(script, round);
+    Check(result == TRUE, round + ": the result is TRUE");
+    CheckConvertedResult(call, "expected.vsq", round + ": the file is still there to open, and");
+    Check(!ModuleIsLoaded("Quorvane.hmp"), round + ": the module is gone after it");
+    Check(harness.EntryIsOriginal(), round + ": the entry is the original one");
+    DeleteFileA(call.file);
+  }
+  ClearHostHook();
+}
+
+// Another thread of the host unloads the plug-in while the dialog is open:
+// neither side waits for the other.
+void ScenarioUnloadFromThread(Harness& harness) {
+  {
+    const Plugin plugin = harness.plugin();
+    bool returned = false;
+    DialogCall call("vsq");
+    DialogScript script;
+    script.while_open = [&] {
+      returned = RunOnOtherThread([plugin] {
+        plugin.finalize();
+        FreeLibrary(plugin.module);
+      });
+    };
+    const BOOL result = harness.Open(&call, InFolder("song.vsqx"), &script);
+    Check(returned, "Finalize and FreeLibrary from another thread return while the dialog is open");
+    CheckClosedRound(script, result, call, "Finalize and FreeLibrary from another thread");
+    Check(!ModuleIsLoaded("Quorvane.hmp"), "the module is gone once the dialog has returned");
+    Check(harness.EntryIsOriginal(), "the entry is the original one");
+  }
+  if (!harness.LoadPlugin() || !Check(harness.plugin().initialize() == 1, "loaded and initialised again")) return;
+  {
+    const Plugin plugin = harness.plugin();
+    bool returned = false;
+    DialogCall call("vsq");
+    DialogScript script;
+    script.while_open = [&] { returned = RunOnOtherThread([plugin] { plugin.finalize(); }); };
+    const BOOL result = harness.Open(&call, InFolder("song.vsqx"), &script);
+    Check(returned, "Finalize from another thread returns while the dialog is open");
+    CheckClosedRound(script, result, call, "Finalize from another thread");
+    Check(harness.EntryIsOriginal(), "Finalize from another thread: the entry is the original one");
+  }
+  Check(harness.plugin().initialize() == 1 && harness.EntryIsJump(), "Initialize patches again");
+  {
+    const Plugin plugin = harness.plugin();
+    bool returned = false;
+    DialogCall call("vsq");
+    DialogScript script;
+    script.while_open = [&] { returned = RunOnOtherThread([plugin] { FreeLibrary(plugin.module); }); };
+    const std::string round = "FreeLibrary alone from another thread";
+    const BOOL result = harness.Open(&call, InFolder("song.vsqx"), &script);
+    Check(returned, round + ": it returns while the dialog is open");
+    CheckDialogRan(script, round);
+    Check(result == TRUE, round + ": the result is TRUE");
+    CheckConvertedResult(call, "expected.vsq", round + ": the file is still there to open, and");
+    Check(!ModuleIsLoaded("Quorvane.hmp"), round + ": the module is gone after the dialog");
+    Check(harness.EntryIsOriginal(), round + ": the entry is the original one");
+    DeleteFileA(call.file);
+  }
 }
 
 // Run on a thread without COM: the plug-in brings its own apartment and takes it away again.
@@ -476,13 +423,17 @@ void ScenarioFilterIndex(Harness& harness) {
     Check(result == TRUE && call.dialog.nFilterIndex == 2,
           "index 2: the host gets " + std::to_string(call.dialog.nFilterIndex) + " back");
   }
-  {
+  // Either inserted entry answers the host's all-files entry after it.
+  const struct {
+    int entry;
+    const char* round;
+  } picks[] = {{1, "the vsqx entry picked"}, {2, "the vpr entry picked"}};
+  for (const auto& pick : picks) {
     DialogCall call("mid");
     call.dialog.nFilterIndex = 1;
-    if (ConvertSong(harness, "song.vsqx", &call, "the vsqx entry picked", 1)) Release(harness);
-    Check(call.dialog.nFilterIndex == 2, "the vsqx entry picked: the host gets " +
-                                             std::to_string(call.dialog.nFilterIndex) +
-                                             ", its all-files entry");
+    if (ConvertSong(harness, "song.vsqx", &call, pick.round, pick.entry)) Release(harness);
+    Check(call.dialog.nFilterIndex == 2, std::string(pick.round) + ": the host gets " +
+                                             std::to_string(call.dialog.nFilterIndex) + ", its all-files entry");
   }
 }
 
@@ -510,8 +461,7 @@ void ScenarioMultiselect(Harness& harness) {
     // What the host's buffer held before: anything the answer does not end would read as more files.
     std::fill(call.file + 1, call.file + sizeof call.file, 'x');
     if (ConvertSong(harness, "song.vsqx", &call, "multi-select, one file")) {
-      Check(call.file[std::strlen(call.file) + 1] == '\0',
-            "multi-select, one file: an empty entry ends the answer");
+      Check(call.file[std::strlen(call.file) + 1] == '\0', "multi-select, one file: an empty entry ends the answer");
       Release(harness);
     }
   }
@@ -534,8 +484,206 @@ void ScenarioMultiselect(Harness& harness) {
     DialogCall call("vsq");
     call.dialog.Flags |= OFN_ALLOWMULTISELECT;
     call.dialog.nMaxFile = static_cast<DWORD>(InFolder("audiotemp\\VM00000000.mid").size() + 1);
-    ExpectFailure(harness, &call, "song.vsqx", "multi-select, no room for the empty entry");
+    ExpectFailure(harness, &call, "song.vsqx", "multi-select, no room for the empty entry", Ansi(kPathTooLongText));
   }
+}
+
+// Sets the file's last-write time back to what it was.
+bool SetLastWrite(const std::string& path, const FILETIME& time) {
+  HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool set = SetFileTime(file, nullptr, nullptr, &time) != 0;
+  CloseHandle(file);
+  return set;
+}
+
+bool LastWrite(const std::string& path, FILETIME* time) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+  *time = data.ftLastWriteTime;
+  return true;
+}
+
+// The host saved the user's edits into converted files: those are the
+// user's now, and no release, Finalize or unload deletes them, not even the
+// file converted last, which is the one the host saves into.
+void ScenarioSavedEdits(Harness& harness) {
+  const struct {
+    const char* how;
+    std::function<bool(const std::string& path)> save;
+  } saves[] = {
+      {"saved with a new size",
+       [](const std::string& path) { return WriteFileBytes(path, ReadFileBytes(path) + "edited"); }},
+      {"saved with the same size and the last-write time set back",
+       [](const std::string& path) {
+         FILETIME before;
+         std::string bytes = ReadFileBytes(path);
+         bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 1);
+         return LastWrite(path, &before) && WriteFileBytes(path, bytes) && SetLastWrite(path, before);
+       }},
+  };
+  const struct {
+    const char* name;
+    std::function<void()> end;
+  } moments[] = {
+      {"the release", [&] { Release(harness); }},
+      {"Finalize",
+       [&] {
+         Check(harness.plugin().finalize() == 1, "Finalize");
+         Check(harness.plugin().initialize() == 1, "Initialize again");
+       }},
+      {"FreeLibrary",
+       [&] {
+         Check(harness.Unload(), "FreeLibrary");
+         Check(harness.LoadPlugin() && harness.plugin().initialize() == 1, "loaded and initialised again");
+       }},
+  };
+  for (const auto& moment : moments) {
+    const std::string after = std::string("after ") + moment.name;
+    for (const auto& save : saves) {
+      const std::string round = after + ", a file " + save.how;
+      std::string unchanged;
+      {
+        DialogCall call("vsq");
+        if (ConvertSong(harness, "song.vsqx", &call, round + ": one left as converted")) unchanged = call.file;
+      }
+      DialogCall call("vsq");
+      if (!ConvertSong(harness, "song.vsqx", &call, round)) return;
+      const std::string path = call.file;
+      Check(save.save(path), round + ": the host saved into " + path);
+      const std::string saved = ReadFileBytes(path);
+      moment.end();
+      Check(ReadFileBytes(path) == saved, round + ": the file keeps the user's edits");
+      Check(!unchanged.empty() && !FileExists(unchanged), round + ": the unchanged file is deleted");
+      DeleteFileA(path.c_str());
+    }
+  }
+}
+
+// Every converted file is remembered until a release, not only the latest.
+void ScenarioPending(Harness& harness) {
+  std::vector<std::string> converted;
+  for (const char* round : {"first of three", "second of three"}) {
+    DialogCall call("vsq");
+    if (ConvertSong(harness, "song.vsqx", &call, round)) converted.push_back(call.file);
+  }
+  Release(harness);
+  Check(AudiotempFiles().empty(), "the first release deletes both files (" + Joined(AudiotempFiles()) + ")");
+  {
+    DialogCall call("vsq");
+    if (ConvertSong(harness, "song.vsqx", &call, "third of three")) converted.push_back(call.file);
+  }
+  Release(harness);
+  Check(converted.size() == 3 && AudiotempFiles().empty(),
+        "the second release deletes the third file (" + Joined(AudiotempFiles()) + ")");
+  Release(harness);
+  Check(AudiotempFiles().empty(), "a release with nothing pending does nothing");
+  for (const char* round : {"before Finalize, one", "before Finalize, two"}) {
+    DialogCall call("vsq");
+    ConvertSong(harness, "song.vsqx", &call, round);
+  }
+  Check(harness.plugin().finalize() == 1, "Finalize");
+  Check(AudiotempFiles().empty(), "Finalize deletes what is pending (" + Joined(AudiotempFiles()) + ")");
+  Check(harness.plugin().initialize() == 1, "Initialize again");
+}
+
+// The host ends without Finalize, release or FreeLibrary; run_host_harness
+// checks that only the edited file is left after the process.
+void ScenarioExitWithPending(Harness& harness) {
+  for (const char* round : {"pending at exit, one", "pending at exit, two"}) {
+    DialogCall call("vsq");
+    ConvertSong(harness, "song.vsqx", &call, round);
+  }
+  DialogCall call("vsq");
+  if (ConvertSong(harness, "song.vsqx", &call, "saved into before exit"))
+    Check(WriteFileBytes(call.file, "saved by the host"), "the host saved into " + std::string(call.file));
+}
+
+// A host that loads every plug-in of its folder, an old copy beside the new one.
+void ScenarioTwoCopies(Harness& harness, bool finalize_in_load_order) {
+  Plugin second;
+  if (!LoadPluginModule("Quorvane-old.hmp", &second)) return;
+  Check(second.initialize() == 1, "the second copy's Initialize answers 1");
+  {
+    DialogCall call("vsq");
+    ConvertSong(harness, "song.vsqx", &call, "two copies: one pair of each kind");
+  }
+  // Whichever copy converted keeps the file.
+  Release(harness);
+  Release(second);
+  const Plugin& first = harness.plugin();
+  const Plugin* order[] = {&first, &second};
+  if (!finalize_in_load_order) std::swap(order[0], order[1]);
+  order[0]->finalize();
+  {
+    DialogCall call("vsq");
+    ConvertSong(harness, "song.vsqx", &call, "one copy finalized, the other converts");
+  }
+  Release(harness);
+  Release(second);
+  order[1]->finalize();
+  CheckPlainDialog(harness, "both finalized");
+  Check(FreeLibrary(second.module) != 0, "the second copy is freed");
+  CheckPlainDialog(harness, "both finalized, the second freed");
+  if (finalize_in_load_order) {
+    // The first copy's jump had to stay, and the first copy with it; initialised
+    // again it must take the calls without calling itself.
+    Check(first.initialize() == 1, "the first copy initialised again");
+    DialogCall call("vsq");
+    if (ConvertSong(harness, "song.vsqx", &call, "the first copy initialised again")) Release(harness);
+    first.finalize();
+    CheckPlainDialog(harness, "the first copy finalized again");
+  }
+  Check(harness.EntryIsOriginal(), "at the end the entry is the original one");
+  Check(AudiotempFiles().empty(), "every file released (" + Joined(AudiotempFiles()) + ")");
+}
+
+// A second dialog while one is open: from another thread, or from the first
+// one's hook procedure. Both are the plug-in's, and convert.
+void ScenarioSecondDialog(Harness& harness) {
+  {
+    bool returned = false;
+    bool converted = false;
+    DialogCall call("vsq");
+    DialogScript script;
+    script.while_open = [&] {
+      returned = RunOnOtherThread([&] { converted = ConvertTitled(harness, "Harness Second", "another thread's dialog"); });
+    };
+    const BOOL result = harness.Open(&call, InFolder("song.vsqx"), &script);
+    Check(returned && converted, "a dialog on another thread while one is open converts");
+    CheckDialogRan(script, "the first dialog");
+    Check(result == TRUE, "the first dialog: TRUE");
+    CheckConvertedResult(call, "expected.vsq", "the first dialog");
+    Release(harness);
+  }
+  {
+    bool converted = false;
+    g_on_app = [&] { converted = ConvertTitled(harness, "Harness Nested", "a dialog nested from the hook"); };
+    DialogCall call("vsq");
+    UseHostHook(&call);
+    DialogScript script;
+    script.while_open = [&] { SendMessageA(g_hook_window, WM_APP, 0, 0); };
+    const BOOL result = harness.Open(&call, InFolder("song.vsqx"), &script);
+    Check(converted, "a dialog nested from the hook procedure converts");
+    CheckDialogRan(script, "the dialog around it");
+    Check(result == TRUE, "the dialog around it: TRUE");
+    CheckConvertedResult(call, "expected.vsq", "the dialog around it");
+    Release(harness);
+    ClearHostHook();
+  }
+  {
+    bool converted = false;
+    Check(RunOnOtherThread([&] { converted = ConvertTitled(harness, "Harness Thread", "a dialog on a second thread"); }) &&
+              converted,
+          "a dialog opened on a second thread alone converts");
+    Release(harness);
+  }
+  Check(AudiotempFiles().empty(), "every file released (" + Joined(AudiotempFiles()) + ")");
+}
+
+void ScenarioVpr(Harness& harness) {
+  DialogCall call("vsq");
+  if (ConvertSong(harness, "project.vpr", &call, "a real .vpr project", -1, "project.vsq")) Release(harness);
 }
 
 // A fault in the plug-in ends the run at once, saying where, instead of
@@ -548,21 +696,39 @@ LONG WINAPI ReportCrash(EXCEPTION_POINTERS* exception) {
   ExitProcess(3);
 }
 
+// How a scenario leaves the plug-in: finalized and checked as usual, or its own way.
+enum class Ending { kFinalize, kOwn };
+
+struct Scenario {
+  std::function<void(Harness&)> run;
+  Ending ending;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::map<std::string, std::function<void(Harness&)>> scenarios = {
-      {"convert", ScenarioConvert},
-      {"failure", ScenarioFailure},
-      {"passthrough", ScenarioPassThrough},
-      {"settings", ScenarioSettings},
-      {"unload_without_finalize", ScenarioUnloadWithoutFinalize},
-      {"finalize_in_dialog", ScenarioFinalizeInDialog},
-      {"no_com", ScenarioNoCom},
-      {"no_audiotemp", ScenarioNoAudiotemp},
-      {"filter_index", ScenarioFilterIndex},
-      {"document_names", ScenarioDocumentNames},
-      {"multiselect", ScenarioMultiselect},
+  const std::map<std::string, Scenario> scenarios = {
+      {"convert", {ScenarioConvert, Ending::kFinalize}},
+      {"failure", {ScenarioFailure, Ending::kFinalize}},
+      {"short_title", {ScenarioShortTitle, Ending::kFinalize}},
+      {"passthrough", {ScenarioPassThrough, Ending::kFinalize}},
+      {"settings", {ScenarioSettings, Ending::kFinalize}},
+      {"unload_without_finalize", {ScenarioUnloadWithoutFinalize, Ending::kFinalize}},
+      {"finalize_in_dialog", {ScenarioFinalizeInDialog, Ending::kFinalize}},
+      {"unload_in_dialog", {ScenarioUnloadInDialog, Ending::kOwn}},
+      {"unload_from_thread", {ScenarioUnloadFromThread, Ending::kOwn}},
+      {"no_com", {ScenarioNoCom, Ending::kFinalize}},
+      {"no_audiotemp", {ScenarioNoAudiotemp, Ending::kFinalize}},
+      {"filter_index", {ScenarioFilterIndex, Ending::kFinalize}},
+      {"document_names", {ScenarioDocumentNames, Ending::kFinalize}},
+      {"multiselect", {ScenarioMultiselect, Ending::kFinalize}},
+      {"saved_edits", {ScenarioSavedEdits, Ending::kFinalize}},
+      {"pending", {ScenarioPending, Ending::kFinalize}},
+      {"exit_with_pending", {ScenarioExitWithPending, Ending::kOwn}},
+      {"two_copies_load_order", {[](Harness& h) { ScenarioTwoCopies(h, true); }, Ending::kOwn}},
+      {"two_copies_reverse_order", {[](Harness& h) { ScenarioTwoCopies(h, false); }, Ending::kOwn}},
+      {"second_dialog", {ScenarioSecondDialog, Ending::kFinalize}},
+      {"vpr", {ScenarioVpr, Ending::kFinalize}},
   };
   if (argc != 2 || scenarios.count(argv[1]) == 0) {
     std::string names;
@@ -570,33 +736,40 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: host_harness %s\n", names.c_str());
     return 2;
   }
-  const std::string scenario = argv[1];
+  const std::string name = argv[1];
+  const Scenario& scenario = scenarios.at(name);
   SetUnhandledExceptionFilter(ReportCrash);
   // Most hosts initialise COM on their thread; no_com plays one that does not.
-  const bool host_com = scenario != "no_com";
+  const bool host_com = name != "no_com";
   if (host_com) CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
   Harness harness;
   if (!harness.Load()) return 1;
-  const Plugin& plugin = harness.plugin();
-  Check(plugin.plugin_type() == 28, "GetPluginType answers 28");
-  Check(plugin.plugin_version() == 1, "GetPluginVersion answers 1");
-  Check(harness.EntryIsOriginal(), "loading alone leaves GetOpenFileNameA as it was");
-  Check(plugin.initialize() == 1, "Initialize answers 1");
-  Check(harness.EntryIsJump(), "after Initialize GetOpenFileNameA starts with a jump");
-  if (scenario == "passthrough") {
-    // A host that initialises twice must not patch over its own patch.
-    Check(plugin.initialize() == 1, "a second Initialize answers 1");
+  {
+    const Plugin& plugin = harness.plugin();
+    Check(plugin.plugin_type() == 28, "GetPluginType answers 28");
+    Check(plugin.plugin_version() == 1, "GetPluginVersion answers 1");
+    Check(harness.EntryIsOriginal(), "loading alone leaves GetOpenFileNameA as it was");
+    Check(plugin.initialize() == 1, "Initialize answers 1");
+    Check(harness.EntryIsJump(), "after Initialize GetOpenFileNameA starts with a jump");
+    if (name == "passthrough") {
+      // A host that initialises twice must not patch over its own patch.
+      Check(plugin.initialize() == 1, "a second Initialize answers 1");
+    }
   }
 
-  scenarios.at(scenario)(harness);
+  scenario.run(harness);
 
-  Check(plugin.finalize() == 1, "Finalize answers 1");
-  Check(harness.EntryIsOriginal(), "after Finalize the first five bytes are the original ones");
-  CheckPlainDialog(harness, "after Finalize");
-  Check(plugin.finalize() == 1, "a second Finalize answers 1");
+  if (scenario.ending == Ending::kFinalize) {
+    const Plugin& plugin = harness.plugin();
+    Check(plugin.finalize() == 1, "Finalize answers 1");
+    Check(harness.EntryIsOriginal(), "after Finalize the first five bytes are the original ones");
+    CheckPlainDialog(harness, "after Finalize");
+    Check(plugin.finalize() == 1, "a second Finalize answers 1");
+  }
 
-  std::printf("host harness %s: %d checks, %d failed\n", scenario.c_str(), g_checks, g_failures);
+  std::printf("host harness %s: %d checks, %d failed\n", name.c_str(), CheckCount(), FailureCount());
+  std::fflush(stdout);
   if (host_com) CoUninitialize();
-  return g_failures == 0 ? 0 : 1;
+  return FailureCount() == 0 ? 0 : 1;
 }

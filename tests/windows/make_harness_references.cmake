@@ -1,5 +1,6 @@
 # Converts the harness song once for every scenario with this build's vsqx2vsq.exe:
-# plain.vsq with both switches off, vel.vsq with ImportVEL on.
+# plain.vsq with both switches off, vel.vsq with ImportVEL on; and the real
+# project PROJECT_FILE as project.vsq, when this build reads .vpr projects.
 cmake_minimum_required(VERSION 3.22)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
@@ -16,3 +17,11 @@ foreach(kind plain vel)
     message(FATAL_ERROR "the reference conversion (${kind}) failed: ${status}")
   endif()
 endforeach()
+
+# A build that cannot read the project yet leaves no project.vsq, and the vpr scenario says it skipped.
+configure_file(${PROJECT_FILE} ${WORK_DIR}/project.vpr COPYONLY)
+execute_process(COMMAND ${EMULATOR} ${VSQX2VSQ} -o project.vsq project.vpr
+                WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE reason)
+if(NOT status EQUAL 0)
+  message(STATUS "vsqx2vsq cannot convert ${PROJECT_FILE} (${status}): ${reason}")
+endif()

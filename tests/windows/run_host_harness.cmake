@@ -11,6 +11,8 @@ file(COPY ${HARNESS} ${PLUGIN} DESTINATION ${WORK_DIR})
 foreach(name song.vsqx SONG_CAPS.VSQX "a%20b.vsqx" "c%20d.vsqx" "曲.vsqx" pair.vsqx/a.vsqx pair.vsqx/b.vsqx)
   configure_file(${DATA_DIR}/harness_song.vsqx "${WORK_DIR}/${name}" COPYONLY)
 endforeach()
+# A document under a project's extension: the plug-in converts it, the content decides how.
+configure_file(${DATA_DIR}/harness_song.vsqx ${WORK_DIR}/song_as.VPR COPYONLY)
 # The same song as a VOCALOID4 document, which converts to the same bytes.
 configure_file(${DATA_DIR}/harness_song4.vsqx "${WORK_DIR}/song4.vsqx" COPYONLY)
 # What a name read as a URL would open instead of a%20b.vsqx.
@@ -36,9 +38,39 @@ foreach(kind expected other)
   configure_file(${REFERENCES}/${${kind}} ${WORK_DIR}/${kind}.vsq COPYONLY)
 endforeach()
 
+if(SCENARIO MATCHES "^two_copies_")
+  # An old copy of the plug-in kept beside the new one.
+  configure_file(${PLUGIN} ${WORK_DIR}/Quorvane-old.hmp COPYONLY)
+endif()
+if(SCENARIO STREQUAL "vpr")
+  if(NOT EXISTS ${REFERENCES}/project.vsq)
+    if(REQUIRE_VPR)
+      message(FATAL_ERROR "host harness vpr: this build's vsqx2vsq made no project.vsq from ${PROJECT_FILE}")
+    endif()
+    message("host harness vpr: skipped, this build's vsqx2vsq cannot convert ${PROJECT_FILE} yet")
+    return()
+  endif()
+  configure_file(${PROJECT_FILE} ${WORK_DIR}/project.vpr COPYONLY)
+  configure_file(${REFERENCES}/project.vsq ${WORK_DIR}/project.vsq COPYONLY)
+endif()
+
 get_filename_component(harness_name ${HARNESS} NAME)
 execute_process(COMMAND ${EMULATOR} ${WORK_DIR}/${harness_name} ${SCENARIO}
                 WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "host harness ${SCENARIO}: exit status ${status}")
+endif()
+
+if(SCENARIO STREQUAL "exit_with_pending")
+  # The process is gone: what it did not save into went with it.
+  file(GLOB left ${WORK_DIR}/audiotemp/*)
+  list(LENGTH left count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "after the exit audiotemp holds ${count} files (${left}), expected the one saved into")
+  endif()
+  file(READ ${left} saved)
+  if(NOT saved STREQUAL "saved by the host")
+    message(FATAL_ERROR "after the exit the file saved into holds '${saved}'")
+  endif()
+  message("ok: at exit the unchanged files were deleted, the one saved into kept")
 endif()
