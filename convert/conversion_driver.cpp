@@ -1,9 +1,13 @@
 // The entry point of the conversion: read the source into a sequence, free it, write, clean up on every path.
-#include <new>  // std::bad_alloc
+#include <memory>
+#include <new>      // std::bad_alloc
+#include <utility>  // std::move
 
 #include "convert/conversion.h"
 #include "convert/current_directory.h"
+#include "convert/source_file.h"
 #include "text/text_encoding.h"
+#include "vpr/vpr_reader.h"
 #include "vsq/output_file.h"
 #include "vsq/sequence_writer.h"
 #include "vsqx/document_access.h"
@@ -16,15 +20,31 @@ void SetReason(std::string* reason, const std::string& text) {
   if (reason != nullptr) *reason = text;
 }
 
-// Reads the source at path whole into *sequence and frees whatever held it.
-// False only when the source could not be opened at all; a failure inside it
-// is the sequence's stop, raised when the writer gets there.
+// Reads the source at path whole into *sequence and frees whatever held it:
+// a file that starts with a ZIP local header is a .vpr project, anything else
+// an XML document. False only when the source could not be loaded at all (not
+// readable, not well-formed XML, a broken archive); a failure inside it is
+// the sequence's stop, raised when the writer gets there.
 bool ReadSequenceFile(const char* path, const ConversionSettings& settings, Sequence* sequence,
                       std::string* reason) {
-  std::string load_failure;
-  SequenceDocument* document = LoadSequenceDocument(path, &load_failure);
+  std::string failure;
+  std::string project;
+  bool is_archive = false;
+  {
+    const std::unique_ptr<ArchiveFile> archive = OpenArchiveSource(path);
+    is_archive = archive != nullptr;
+    if (is_archive && !ReadProjectEntry(*archive, archive->size, &project, &failure)) {
+      SetReason(reason, failure);
+      return false;
+    }
+  }  // the archive is closed before the JSON is read
+  if (is_archive) {
+    *sequence = ReadVprProject(std::move(project));
+    return true;
+  }
+  SequenceDocument* document = LoadSequenceDocument(path, &failure);
   if (document == nullptr) {
-    SetReason(reason, load_failure);
+    SetReason(reason, failure);
     return false;
   }
   struct Releaser {

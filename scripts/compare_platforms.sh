@@ -1,7 +1,7 @@
 #!/bin/sh
 # Converts every fixture, the fuzzers' seeds, every corpus document (VOCALOID3
-# and VOCALOID4) and the documents of the fuzz corpus with the native vsqx2vsq
-# and with vsqx2vsq.exe under Wine, and fails listing each document on which
+# and VOCALOID4 documents, VOCALOID5/6 projects) and the documents of the fuzz
+# corpus with the native vsqx2vsq and with vsqx2vsq.exe under Wine, and fails listing each document on which
 # the two disagree: one converts and the other fails, both convert to
 # different bytes, or both fail for different reasons. Where both refuse a
 # document as not well-formed XML the parsers' own words may differ (the one
@@ -39,7 +39,7 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/quorvane-platforms.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
 # The inputs, copied so that each side writes its .vsq beside its own copy.
-folders="fixtures bad seeds corpus corpus4"
+folders="fixtures bad seeds corpus corpus4 vpr"
 for folder in $folders; do mkdir -p "$work/inputs/$folder"; done
 copy() {  # copy FOLDER FILES...
   folder="$1"
@@ -53,6 +53,7 @@ copy seeds "$repo"/fuzz/seeds/*.vsqx
 if [ -n "$shared" ]; then
   copy corpus "$shared"/corpus/real/vsqx/*.vsqx
   copy corpus4 "$shared"/corpus/real/vsqx4/*.vsqx
+  copy vpr "$shared"/corpus/real/vpr/*.vpr
 else
   echo "$0: no ../shared beside the repository; comparing without the corpus" >&2
 fi
@@ -88,7 +89,7 @@ compare() {
   name="$1"
   options="$2"
   shift 2
-  documents="$(cd "$work/inputs" && for folder in "$@"; do ls "$folder"/*.vsqx 2>/dev/null || true; done)"
+  documents="$(cd "$work/inputs" && for folder in "$@"; do ls "$folder"/*.vsqx "$folder"/*.vpr 2>/dev/null || true; done)"
   [ -n "$documents" ] || return 0
   for side in native windows; do
     mkdir -p "$work/$side/$name"
@@ -105,7 +106,7 @@ compare() {
     xargs -n 200 "$here/wine_run.sh" "$windows" $options >"$work/windows-$name.log" 2>&1) || true
   for d in $documents; do
     compared=$((compared + 1))
-    out="${d%.vsqx}.vsq"
+    out="${d%.*}.vsq"
     a="$work/native/$name/$out"
     b="$work/windows/$name/$out"
     if [ -f "$a" ] && [ -f "$b" ]; then

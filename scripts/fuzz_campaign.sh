@@ -35,6 +35,28 @@ case "$target" in
     done
     flags=(-dict="$root/fuzz/vsqx.dict" -max_len=102400)
     ;;
+  vpr_reader_fuzzer)
+    # Bit 5 of the first byte: the rest is sequence.json alone. Each real project
+    # seeds the archive as it is and its JSON, in memory and through the driver
+    # (0x10) with ImportOPE + ImportVEL (0x03). The JSON is taken out here, at run time.
+    n=0
+    for seed in "$shared"/corpus/real/vpr/*.vpr; do
+      [ -f "$seed" ] || continue
+      n=$((n + 1))
+      { printf '\000'; cat "$seed"; } >"$corpus/seed-$n-archive"
+      { printf '\023'; cat "$seed"; } >"$corpus/seed-$n-archive-driver"
+      python3 - "$seed" "$corpus/seed-$n-json" "$corpus/seed-$n-json-driver" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as archive:
+    names = [n for n in archive.namelist() if n.replace("\\", "/") == "Project/sequence.json"]
+    json = archive.read(names[0])
+for path, choice in ((sys.argv[2], b"\x20"), (sys.argv[3], b"\x33")):
+    with open(path, "wb") as f:
+        f.write(choice + json)
+PY
+    done
+    flags=(-dict="$root/fuzz/vpr.dict" -max_len=262144)
+    ;;
   filter_list_fuzzer)
     for seed in "$root"/fuzz/filter_seeds/*; do
       [ -f "$seed" ] && cp "$seed" "$corpus/"

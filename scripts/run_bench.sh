@@ -6,6 +6,8 @@
 #   run_bench.sh --quick                       small songs once, natively and under Wine
 #   run_bench.sh --wine-table [--runs=N]       under Wine: 10 000 and 30 000 notes against
 #                                              MSXML's own load(path), and every real corpus file
+#   run_bench.sh --vpr [--runs=N]              .vpr projects, natively and under Wine: a generated
+#                                              100 000-note project and the largest real one
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=2  # the machine is shared
@@ -19,6 +21,21 @@ build_windows() {
 }
 
 case "${1:-}" in
+--vpr)
+  shift
+  largest="$(ls -S ../shared/corpus/real/vpr/*.vpr 2>/dev/null | head -1)"
+  [ -n "$largest" ] || { echo "$0: no ../shared/corpus/real/vpr" >&2; exit 2; }
+  largest="$(cd "$(dirname "$largest")" && pwd)/$(basename "$largest")"
+  cmake --preset release -B build/bench -DQUORVANE_BUILD_BENCH=ON -DQUORVANE_BUILD_TESTS=OFF >/dev/null
+  cmake --build build/bench -j "$jobs" --target vpr_bench
+  echo "native:"
+  build/bench/bench/vpr_bench "--project=$largest" "$@" | tee build/bench/vpr.txt
+  cmake --preset windows -B build/winbench -DQUORVANE_BUILD_BENCH=ON -DQUORVANE_BUILD_TESTS=OFF >/dev/null
+  cmake --build build/winbench -j "$jobs" --target vpr_bench
+  echo "Windows build under Wine:"
+  scripts/wine_run.sh build/winbench/bench/vpr_bench.exe "--project=Z:$(printf '%s' "$largest" | tr / '\\')" "$@" \
+    2>/dev/null | tr -d '\r' | tee build/winbench/vpr.txt
+  ;;
 --wine-table)
   shift
   build_windows

@@ -8,6 +8,7 @@
 #include "convert/current_directory.h"
 #include "support/temp_folder.h"
 #include "support/test_support.h"
+#include "support/zip_builder.h"
 
 namespace quorvane {
 namespace {
@@ -17,6 +18,10 @@ using ::testing::HasSubstr;
 namespace fs = std::filesystem;
 using testing::FileExists;
 using testing::MakeDocument;
+using testing::MakeNote;
+using testing::MakePart;
+using testing::MakeTrack;
+using testing::ReadFileBytes;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
@@ -75,6 +80,70 @@ TEST(ConversionDriver, CurrentDirectoryIsTheSameAfterEveryCall) {
   EXPECT_FALSE(ConvertVsqxFile(bad.c_str(), (folder + "/bad.vsq").c_str(), {}));
   EXPECT_EQ(SaveCurrentDirectory(), before);
   EXPECT_FALSE(FileExists(folder + "/bad.vsq"));
+}
+
+// A project with one singing part and one note, and a project without a part.
+const char kSingingProject[] =
+    R"({"masterTrack":{"tempo":{"events":[{"pos":0,"value":12000}]}},"voices":[{"compID":"V1","name":"One"}],)"
+    R"("tracks":[{"type":0,"name":"Vox","parts":[{"pos":0,"duration":1920,"voice":{"compID":"V1","langID":0},)"
+    R"("notes":[{"pos":0,"duration":480,"number":60,"lyric":"a","phoneme":"a"}]}]}]})";
+const char kSilentProject[] = R"({"masterTrack":{},"voices":[],"tracks":[{"type":0}]})";
+
+std::string Convert(const std::string& input, const std::string& output, std::string* reason) {
+  return ConvertVsqxFile(input.c_str(), output.c_str(), {}, reason) ? ReadFileBytes(output) : std::string();
+}
+
+TEST(ConversionDriver, TheContentTellsAProjectFromADocumentWhateverTheName) {
+  const TempFolder temp;
+  const std::string folder = temp.path();
+  const std::string project = testing::ProjectZip(kSingingProject);
+  testing::DocumentParts parts;
+  parts.tracks = MakeTrack(MakePart(1920, 1920, MakeNote(0, 480, 60)));
+  const std::string document = MakeDocument(parts);
+  std::string reason;
+  for (const auto& [bytes, names] : {std::pair{project, std::vector<std::string>{"p.vpr", "p.vsqx", "p"}},
+                                     std::pair{document, std::vector<std::string>{"d.vsqx", "d.vpr", "d"}}}) {
+    std::string first;
+    for (const std::string& name : names) {
+      WriteFileBytes(folder + "/" + name, bytes);
+      const std::string vsq = Convert(folder + "/" + name, folder + "/out.vsq", &reason);
+      ASSERT_FALSE(vsq.empty()) << name << ": " << reason;
+      if (first.empty()) first = vsq;
+      EXPECT_EQ(vsq, first) << name;
+    }
+  }
+}
+
+// As for a document: a source that cannot be loaded (a broken archive) fails
+// before the output is created, a failure inside it after.
+TEST(ConversionDriver, ProjectFailuresKeepTheDocumentsOrder) {
+  const TempFolder temp;
+  const std::string folder = temp.path();
+  const std::string uncreatable = folder + "/no/such/folder/out.vsq";
+  const struct Case {
+    const char* what;
+    std::string bytes;
+    std::string output;
+    std::string reason;  // whole, or its start where it ends in a blank
+  } cases[] = {
+      {"a broken archive", std::string("PK\3\4", 4) + "junk", uncreatable,
+       "the archive is truncated: it has no end record"},
+      {"no part that sings", testing::ProjectZip(kSilentProject), folder + "/out.vsq",
+       "the project has no part that sings"},
+      {"a failure inside, output uncreatable", testing::ProjectZip(kSilentProject), uncreatable,
+       "cannot create the output file: "},
+      {"not JSON, output uncreatable", testing::ProjectZip("{"), uncreatable,
+       "cannot create the output file: "},
+  };
+  for (const Case& c : cases) {
+    const std::string input = folder + "/in.vpr";
+    WriteFileBytes(input, c.bytes);
+    std::string reason;
+    EXPECT_TRUE(Convert(input, c.output, &reason).empty()) << c.what;
+    const bool prefix = c.reason.back() == ' ';
+    EXPECT_EQ(prefix ? reason.substr(0, c.reason.size()) : reason, c.reason) << c.what;
+    EXPECT_FALSE(FileExists(c.output)) << c.what;
+  }
 }
 
 }  // namespace

@@ -100,7 +100,30 @@ const CorpusDigest kCorpus[] = {
     {"vsqx4/zavalroman-untitled1.vsqx", kPlain, "65ce37594e417dc03ca9120f161f48bae405c622b5c20250a54e898eafa85bf9"},
     {"vsqx4/zavalroman-untitled1.vsqx", kOpeVel, "eadaca25b1e851d7e2154aefb19128b4f83b0dfdcee435f022253b34cea62bed"},
 
-    // VOCALOID5 and later projects (.vpr) go here, one row per file and setting.
+    // VOCALOID5 and later projects. Each digest was recorded from
+    // tests/oracle/reference_convert.py on the project's vsq4 twin (built by
+    // tests/oracle/vpr_to_vsq4.py), after counting by hand in several projects
+    // that the notes, lyric handles and points per curve equal the JSON's.
+    {"vpr/3c1u-v5.vpr", kPlain, "9496f2e4e49c3c4876fb36c96618604b9e2aed20ce0957907a31f58443fde9b3"},
+    {"vpr/3c1u-v5.vpr", kOpeVel, "431eab1d4bfa152e90c7134b0896bfe447e7fba4a0eccdefe59bd4bb689fede6"},
+    {"vpr/641i130-test.vpr", kPlain, "5262e3dbd422f763d3b7aa06a081db8f5dc460afaa103272bd6a253d36a88b34"},
+    {"vpr/641i130-test.vpr", kOpeVel, "ff59f08006a90f90c8b9926dd889da9c1d00739d69cdbbabe7c696d094f1c8c8"},
+    {"vpr/diaozhuo-1.vpr", kPlain, "b57257a7316d8db4e715c3e79af3fc039ec52248c343e6402e20b454d5586a5a"},
+    {"vpr/diaozhuo-1.vpr", kOpeVel, "5b0f273ef560004a18fc84646b86ad03b24e8397ae72a23ba9a416e2d8091242"},
+    {"vpr/mhb-test-prj.vpr", kPlain, "1fb8514f1716ff4b97b3f0e3699067b4e43a22b7c649b5d71d553d3634bdf3a3"},
+    {"vpr/mhb-test-prj.vpr", kOpeVel, "94cd33607a65e98c2df8d31c3cf595fd950b17f41a7cf61cfff8ea19df78ee97"},
+    {"vpr/mhb-test-prj2.vpr", kPlain, "68c284306616f5acf51195ceda473bf02faa5b7028353344bd5055882a3890a5"},
+    {"vpr/mhb-test-prj2.vpr", kOpeVel, "6d751c1197ef943dc6e6fcd1c101a1b648496a4c564547642ff8780b7e7d65bb"},
+    {"vpr/opensvip-haishinidexiaorong.vpr", kPlain, "d9dd8517269fbef8685db8f5145264162448b4c83a57a724c469514c8c71dad6"},
+    {"vpr/opensvip-haishinidexiaorong.vpr", kOpeVel, "c4c62ff9b1ec2664fb246b04b1dab6e659b28fb5e3a4ae26baff5cb429f9b634"},
+    {"vpr/sixbeeps-anewkindoflove.vpr", kPlain, "aa866f3c8349516b62d977e3ea6a2e4bf23c3be8d0c6bce90e1c46810036a921"},
+    {"vpr/sixbeeps-anewkindoflove.vpr", kOpeVel, "d4ceb79431908fb9295d8c8ec697b7e8a337ea0d8509154449f95e4dd62c0b91"},
+    {"vpr/sixbeeps-demo.vpr", kPlain, "4b87cbdea894cc300dbfbc42ff2a8773570bed81f84c3b8d649a3ab3adeb3285"},
+    {"vpr/sixbeeps-demo.vpr", kOpeVel, "b18d141b1b49d168bebf884c8fe22a447c7d2cdc15abf8f6a32762428611c098"},
+    {"vpr/sixbeeps-wave.vpr", kPlain, "bdf1a49c925419dcccec97df0754cf25b369bfe3975bd87bb39ee03d58010051"},
+    {"vpr/sixbeeps-wave.vpr", kOpeVel, "bdf1a49c925419dcccec97df0754cf25b369bfe3975bd87bb39ee03d58010051"},
+    {"vpr/utaformatix-generated.vpr", kPlain, "fa971ebfeb55e487ae52aaa40394a3aa792a99c55fae8dffe323d7cbb52fb41b"},
+    {"vpr/utaformatix-generated.vpr", kOpeVel, "79556ff7706a8b639cbc7d243e61e6b0e2ce6ce97ba5aa435606ef32920b20e9"},
 };
 
 // The bytes the conversion writes for input, or "" when it fails.
@@ -121,6 +144,18 @@ TEST(CorpusDigest, EveryRealFileConvertsToItsRecordedDigest) {
     ASSERT_TRUE(CorpusFile(entry.file, &input));
     EXPECT_EQ(Sha256Hex(Convert(input, entry.settings)), entry.sha256)
         << entry.file << (entry.settings.import_ope ? ", ope" : "") << (entry.settings.import_vel ? ", vel" : "");
+  }
+}
+
+// The real files that must fail, with the reason a user reads.
+TEST(CorpusDigest, TheBlankProjectsFailSayingWhy) {
+  for (const char* file : {"vpr/sixbeeps-blank.vpr", "vpr/sixbeeps-automation.vpr"}) {
+    std::string input;
+    ASSERT_TRUE(CorpusFile(file, &input));
+    const TempFolder folder;
+    std::string reason;
+    EXPECT_FALSE(ConvertVsqxFile(input.c_str(), folder.File("out.vsq").c_str(), kPlain, &reason)) << file;
+    EXPECT_EQ(reason, "the project has no part that sings") << file;
   }
 }
 

@@ -19,6 +19,7 @@
 #include "convert/current_directory.h"
 #include "support/temp_folder.h"
 #include "support/test_support.h"
+#include "support/zip_builder.h"
 #include "faults/fault_injection.h"
 
 #ifdef _WIN32
@@ -112,6 +113,15 @@ std::vector<Document> Documents() {
                      MakeTrack(MakePart(0, 1920, MakeNote(0, 480, 60, std::string(6000, 'a')))) +
                          MakeTrack(MakePart(0, 1920, MakeNote(0, 480, 62)), "U"),
                      ""})},
+      // A project goes the same way once it is read (the content decides, not the name).
+      {"project",
+       testing::ProjectZip(
+           R"({"masterTrack":{},"voices":[{"compID":"V","name":"V"}],"tracks":[)"
+           R"({"type":0,"name":"T","parts":[{"pos":0,"duration":1920,"voice":{"compID":"V","langID":0},)"
+           R"("notes":[{"pos":0,"duration":480,"number":60,"lyric":")" + std::string(6000, 'a') +
+           R"(","phoneme":"a"}],"controllers":[{"name":"dynamics","events":[{"pos":0,"value":64}]}]}]},)"
+           R"({"type":0,"name":"U","parts":[{"pos":0,"duration":1920,"voice":{"compID":"V","langID":0},)"
+           R"("notes":[{"pos":0,"duration":480,"number":62,"lyric":"a","phoneme":"a"}]}]}]})")},
   };
 }
 
@@ -176,11 +186,16 @@ class FixedBuffer : public std::streambuf {
   void Clear() { setp(pbase(), epptr()); }
 };
 
+// An empty folder removes the variable, as it was before a test that found none.
 void SetTemporaryFolder(const std::string& folder) {
 #ifdef _WIN32
-  SetEnvironmentVariableA("TMP", (folder + "\\").c_str());
+  SetEnvironmentVariableA("TMP", folder.empty() ? nullptr : (folder + "\\").c_str());
 #else
-  setenv("TMPDIR", folder.c_str(), 1);
+  if (folder.empty()) {
+    unsetenv("TMPDIR");
+  } else {
+    setenv("TMPDIR", folder.c_str(), 1);
+  }
 #endif
 }
 
@@ -293,6 +308,19 @@ TEST_F(WholeRunTest, EveryFailedStepEndsCleanly) {
   SweepBoth("beside", {"-o", kept, input}, [&] { return ReadFileBytes(kept); }, expected);
   SweepBoth("device", {"-o", device, input}, [&] { return expected; }, expected);
   SweepBoth("standard output", {"-o", "-", input}, [&] { return out_buffer_.Text(); }, expected);
+}
+
+// A project's archive reads, its JSON and its model fail as cleanly.
+TEST_F(WholeRunTest, EveryFailedStepOfAProjectEndsCleanly) {
+  const std::vector<Document> documents = Documents();
+  const Document& document = documents.back();
+  ASSERT_EQ(std::string(document.name), "project");
+  const std::string input = folder_ + "/in.vsqx";
+  const std::string kept = folder_ + "/kept.vsq";
+  WriteFileBytes(input, document.text);
+  std::string expected;
+  ASSERT_TRUE(testing::ConvertText(document.text, &expected));
+  SweepBoth("project", {"-o", kept, input}, [&] { return ReadFileBytes(kept); }, expected);
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+// The project entry of a .vpr archive, found through the central directory and inflated in memory.
+#pragma once
+
+#include <cstddef>  // std::size_t
+#include <cstdint>  // std::uint64_t
+#include <string>
+
+namespace quorvane {
+
+// The entry that holds the project, compared with every '\' read as '/'.
+constexpr char kProjectEntryName[] = "Project/sequence.json";
+
+// The largest project entry read, by its uncompressed size in the directory.
+constexpr std::size_t kMaxProjectEntrySize = std::size_t{512} * 1024 * 1024;
+
+// An archive's bytes, read where the directory points: its end, its central
+// directory and the project entry, never the other entries (audio may be large).
+class ArchiveBytes {
+ public:
+  // Reads count bytes at offset into `into`; false, with *reason, when they cannot be read.
+  virtual bool Read(std::uint64_t offset, std::size_t count, void* into, std::string* reason) = 0;
+
+ protected:
+  ~ArchiveBytes() = default;
+};
+
+// Puts the bytes of the archive's one project entry into *data; false with
+// *reason saying what is wrong with the archive or the entry. The archive
+// (size bytes) is untrusted: every offset and size in it is checked before it
+// is used, and the memory taken is the entry's size and a few small buffers.
+bool ReadProjectEntry(ArchiveBytes& archive, std::uint64_t size, std::string* data, std::string* reason);
+
+// The same for an archive held in memory.
+bool ReadProjectEntry(const void* archive, std::size_t size, std::string* data, std::string* reason);
+
+}  // namespace quorvane
