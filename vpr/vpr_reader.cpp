@@ -400,7 +400,7 @@ class ProjectBuilder final {
     const KeyList& keys = top.keys;
     for (std::size_t i = 0; i < keys.count; ++i) {
       const KeyRule& rule = keys.rules[i];
-      if (rule.length == length && std::memcmp(rule.name, text, length) == 0) {
+      if (rule.length == length && rule.name[0] == text[0] && std::memcmp(rule.name, text, length) == 0) {
         top.key = static_cast<int>(i);
         break;
       }
@@ -574,28 +574,26 @@ class ProjectBuilder final {
   // Checks a scalar by the number rule or the text rule (its UTF-16 then in
   // scratch_); false when it fails, with the failure raised.
   bool Checked(Frame frame, int key, const KeyRule& rule, const Value& value, std::int32_t* number) {
-    std::string what;
     if (rule.kind == Kind::kInteger) {
-      switch (ReadJsonInteger(value.text, value.length, number)) {
-        case IntegerVerdict::kInteger:
-          return true;
-        case IntegerVerdict::kFraction:
-          what = "is " + Describe(value) + ", not a whole number";
-          break;
-        case IntegerVerdict::kOutOfRange:
-          what = "is " + Describe(value) + ", outside the signed 32-bit range";
-          break;
-      }
-    } else if (rule.kind == Kind::kString) {
+      const IntegerVerdict verdict = ReadJsonInteger(value.text, value.length, number);
+      if (verdict == IntegerVerdict::kInteger) return true;
+      return Refuse(frame, key, rule,
+                    "is " + Describe(value) +
+                        (verdict == IntegerVerdict::kFraction ? ", not a whole number"
+                                                              : ", outside the signed 32-bit range"));
+    }
+    if (rule.kind == Kind::kString) {
       scratch_.clear();
       char32_t barred = 0;
       if (AppendUtf16(value.text, value.length, &scratch_, &barred)) return true;
       char code[16];
       std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(barred));
-      what = std::string("holds ") + code + ", a character the text of a song cannot hold";
-    } else {
-      return true;
+      return Refuse(frame, key, rule, std::string("holds ") + code + ", a character the text of a song cannot hold");
     }
+    return true;
+  }
+  // Raises what is wrong with a key's value; always false.
+  bool Refuse(Frame frame, int key, const KeyRule& rule, const std::string& what) {
     RaiseFor(frame, key, "\"" + std::string(rule.name) + "\" in " + KeyPlace(frame, key) + " " + what);
     return false;
   }
