@@ -44,6 +44,15 @@ enum class JsonRead {
 template <typename Events>
 JsonRead ReadJson(std::string* text, Events* events, std::string* reason);
 
+// Whether two short runs of bytes are the same: keys are a few bytes, too few
+// for a library call to pay.
+inline bool SameKey(const char* a, const char* b, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 // ---- the reader's parts
 
 namespace json_detail {
@@ -92,7 +101,7 @@ struct ObjectKeys {
     const std::string_view key(text, length);
     if (listed_count < kListed) {
       for (std::size_t i = 0; i < listed_count; ++i) {
-        if (listed[i] == key) return false;
+        if (listed[i].size() == length && SameKey(listed[i].data(), text, length)) return false;
       }
       listed[listed_count++] = key;
       return true;

@@ -10,7 +10,6 @@
 
 #include <cstdint>  // std::int32_t, std::int64_t, std::uint32_t
 #include <cstdio>   // std::snprintf
-#include <cstring>  // std::memcmp
 #include <map>
 #include <new>  // std::bad_alloc
 #include <string>
@@ -352,6 +351,7 @@ struct OpenFrame {
   KeyList keys;             // KeysOf(frame), looked up once
   std::uint32_t seen = 0;   // bit per key id
   int key = -1;             // the id of the key whose value comes next, -1 for one not read
+  std::size_t after = 0;    // the id after the key found last
   std::size_t entries = 0;  // arrays: entries so far
 };
 
@@ -396,15 +396,20 @@ class ProjectBuilder final {
   bool StartArray() { return OnValue(Value{Value::kArray}); }
   bool Key(const char* text, std::size_t length) {
     OpenFrame& top = stack_.back();
-    top.key = -1;
     const KeyList& keys = top.keys;
-    for (std::size_t i = 0; i < keys.count; ++i) {
+    // The search starts after the key found last: the objects of one array
+    // mostly list their keys in one order, so the first guess is mostly right.
+    for (std::size_t tried = 0; tried < keys.count; ++tried) {
+      std::size_t i = top.after + tried;
+      if (i >= keys.count) i -= keys.count;
       const KeyRule& rule = keys.rules[i];
-      if (rule.length == length && rule.name[0] == text[0] && std::memcmp(rule.name, text, length) == 0) {
+      if (rule.length == length && SameKey(rule.name, text, length)) {
         top.key = static_cast<int>(i);
-        break;
+        top.after = i + 1;
+        return true;
       }
     }
+    top.key = -1;
     return true;
   }
   bool EndObject() { return OnEnd(); }
