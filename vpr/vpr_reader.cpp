@@ -225,19 +225,11 @@ struct Value {
 };
 
 bool Matches(Kind kind, const Value& value) {
-  switch (kind) {
-    case Kind::kInteger:
-      return value.type == Value::kNumber;
-    case Kind::kString:
-      return value.type == Value::kString;
-    case Kind::kBoolean:
-      return value.type == Value::kBoolean;
-    case Kind::kObject:
-      return value.type == Value::kObject;
-    case Kind::kArray:
-      return value.type == Value::kArray;
-  }
-  return false;
+  // By Kind, in its order: a look-up, since a jump per value mispredicts.
+  static constexpr Value::Type kTypes[] = {Value::kNumber, Value::kString, Value::kBoolean, Value::kObject,
+                                           Value::kArray};
+  static_assert(static_cast<int>(Kind::kArray) == 4, "one type per kind");
+  return value.type == kTypes[static_cast<std::size_t>(kind)];
 }
 
 const char* KindName(Kind kind) {

@@ -125,17 +125,18 @@ void WriteHandles(TrackContext& context) {
   const Track& track = *context.track;
   WriteInitialSingerHandle(context);
   context.next_handle = 1;
+  LyricScratch scratch;
   for (std::size_t p = 0; p < track.parts.size(); ++p) {
     const Part& part = track.parts[p];
     context.place.part = p + 1;
     context.place.note = 0;
     WritePartSingerHandle(context, part);
-    std::u16string carried;
+    scratch.carried.clear();
     for (std::uint32_t n = 0; n < part.notes_count; ++n) {
       const Note& note = track.notes[part.notes_begin + n];
       context.place.note = n + 1;
       RaiseFault(*context.sequence, note.text_fault);
-      WriteLyricHandle(context, note, carried);
+      WriteLyricHandle(context, scratch, note);
       if (HasVibrato(context, note)) WriteVibratoHandle(context, note);
     }
   }
