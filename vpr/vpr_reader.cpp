@@ -799,10 +799,10 @@ class ProjectBuilder final {
       case Frame::kController:
         return FinishController();
       case Frame::kEvent: {
-        ControlPoint point;
+        // Filled in place: a copy through the stack costs more than the rest of the event.
+        ControlPoint& point = track_.points.emplace_back();
         point.tick = event_pos_;
         point.value = event_value_;
-        track_.points.push_back(point);
         return true;
       }
       default:

@@ -106,7 +106,8 @@ TEST(PieceFormat, AgreesWithPrintfOnTheConversionsFormats) {
     }
   }
   for (const long long value :
-       {LLONG_MIN, LLONG_MIN + 1, -4294967296LL, -1LL, 0LL, 2147483648LL, LLONG_MAX}) {
+       {LLONG_MIN, LLONG_MIN + 1, -4294967296LL, -4294967295LL, -1LL, 0LL, 2147483648LL, 4294967295LL,
+        4294967296LL, 99999999999LL, LLONG_MAX}) {
     const char* format = "VibratoHandle=h#%04d\nVibratoDelay=%lld\n";
     EXPECT_EQ(Fast(4096, format, 7, value), Printf(format, 7, value)) << value;
   }
