@@ -37,6 +37,8 @@ constexpr std::int32_t kInt32Max = 2147483647;
 constexpr std::int32_t kTicksPerWholeNote = 1920;
 constexpr std::int32_t kPreMeasures = 4;
 constexpr std::int32_t kDefaultTempo = 12000;
+// The fewest bytes of JSON one control point takes: {"pos":0,"value":0} and a comma.
+constexpr std::size_t kSmallestPointText = 20;
 constexpr std::int32_t kSlowestTempo = 358;  // below it a quarter note outlasts a MIDI tempo (0xFFFFFF us)
 
 // The objects and arrays the reader knows; kSkip is any other (its content is never looked at).
@@ -358,7 +360,8 @@ struct SingerKey {
 // does; every other failure ends the read.
 class ProjectBuilder final {
  public:
-  explicit ProjectBuilder(Sequence* sequence) : sequence_(*sequence) {}
+  // point_bound: about the most control points the document can hold.
+  ProjectBuilder(Sequence* sequence, std::size_t point_bound) : sequence_(*sequence), point_bound_(point_bound) {}
 
   const std::string& reason() const { return reason_; }
   // A failure of the twin's master track, met after the whole project was read.
@@ -800,6 +803,7 @@ class ProjectBuilder final {
         return FinishController();
       case Frame::kEvent: {
         // Filled in place: a copy through the stack costs more than the rest of the event.
+        if (track_.points.capacity() == 0) ReservePoints();
         ControlPoint& point = track_.points.emplace_back();
         point.tick = event_pos_;
         point.value = event_value_;
@@ -807,6 +811,17 @@ class ProjectBuilder final {
       }
       default:
         return true;
+    }
+  }
+
+  // Room for every point a track can have, taken at its first point: a list
+  // grown point by point would touch twice the memory and copy it, and most
+  // projects keep nearly all their points in one track. Room the system does
+  // not give is no failure: the list then grows as it goes.
+  void ReservePoints() {
+    try {
+      track_.points.reserve(point_bound_);
+    } catch (const std::bad_alloc&) {
     }
   }
 
@@ -862,6 +877,8 @@ class ProjectBuilder final {
       track_.parts[i].singer_bank = voice.bank;
       track_.parts[i].singer_program = voice.program;
     }
+    // Room left over from ReservePoints goes back, unless the track used most of it.
+    if (track_.points.capacity() > 2 * track_.points.size()) track_.points.shrink_to_fit();
     sequence_.tracks.push_back(std::move(track_));
     return true;
   }
@@ -1058,6 +1075,7 @@ class ProjectBuilder final {
   }
 
   Sequence& sequence_;
+  const std::size_t point_bound_;
   std::string reason_;
   std::string master_reason_;
   std::vector<OpenFrame> stack_;
@@ -1121,7 +1139,7 @@ Sequence ReadVprProject(std::string json) {
     sequence.pre_measure = kPreMeasures;
     sequence.resolution = 480;
     sequence.words = &kProjectWords;
-    ProjectBuilder builder(&sequence);
+    ProjectBuilder builder(&sequence, json.size() / kSmallestPointText);
     switch (ReadJson(&json, &builder, &reason)) {
       case JsonRead::kRead:
         if (!builder.master_reason().empty()) {
