@@ -59,6 +59,15 @@ class Win32ArchiveFile final : public ArchiveFile {
   HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
+// After a read that gave nothing: whether more may come. A device has ended;
+// a pipe whose writer sent nothing (a write of no bytes) is still open, but a
+// file of the host system's that reads as a pipe (a FIFO under Wine) has
+// ended, and it is no pipe that can be peeked at.
+bool IsOpen(HANDLE handle, bool pipe) {
+  DWORD available = 0;
+  return pipe && PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr);
+}
+
 // Reads a pipe or a character device to its end into *bytes; a pipe ends when
 // its writer closes it, and one closed before it sent anything had no writer.
 bool ReadToEnd(HANDLE handle, bool pipe, std::string* bytes, std::string* reason) {
@@ -78,7 +87,7 @@ bool ReadToEnd(HANDLE handle, bool pipe, std::string* bytes, std::string* reason
     const bool read = !injected && ReadFile(handle, &(*bytes)[size], ask, &got, nullptr);
     const DWORD error = injected ? ERROR_READ_FAULT : read ? ERROR_SUCCESS : GetLastError();
     size += got;
-    if (error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED || (read && got == 0 && !pipe)) {
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED || (read && got == 0 && !IsOpen(handle, pipe))) {
       bytes->resize(size);
       if (size == 0 && pipe) {
         *reason = "cannot read the document: the pipe has no writer";
