@@ -29,7 +29,8 @@ using LoadedDocument = std::unique_ptr<SequenceDocument, DocumentReleaser>;
 // document into *document. False with *failure when it cannot be loaded.
 bool LoadSource(const char* path, const Source& source, std::string* project, LoadedDocument* document,
                 std::string* failure) {
-  if (source.archive != nullptr) return ReadProjectEntry(*source.archive, source.archive->size, project, failure);
+  if (source.archive != nullptr)
+    return ReadProjectEntry(*source.archive, source.archive->size, project, failure);
   const std::string& bytes = source.bytes;
   if (source.streamed && StartsWithZipLocalHeader(bytes.data(), bytes.size())) {
     return ReadProjectEntry(bytes.data(), bytes.size(), project, failure);
@@ -120,7 +121,8 @@ bool WriteSequenceFile(const Sequence& sequence, const char* input_path, const c
   scope->unfinished = nullptr;
   if (written) return true;
   // A failed conversion leaves nothing behind that the host could mistake for a sequence.
-  if (!DeleteOutputFile(output_path) && reason != nullptr) *reason += "; the partial output could not be removed";
+  if (!DeleteOutputFile(output_path) && reason != nullptr)
+    *reason += "; the partial output could not be removed";
   return false;
 }
 

@@ -87,7 +87,8 @@ bool ReadToEnd(HANDLE handle, bool pipe, std::string* bytes, std::string* reason
     const bool read = !injected && ReadFile(handle, &(*bytes)[size], ask, &got, nullptr);
     const DWORD error = injected ? ERROR_READ_FAULT : read ? ERROR_SUCCESS : GetLastError();
     size += got;
-    if (error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED || (read && got == 0 && !IsOpen(handle, pipe))) {
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED ||
+        (read && got == 0 && !IsOpen(handle, pipe))) {
       bytes->resize(size);
       if (size == 0 && pipe) {
         *reason = "cannot read the document: the pipe has no writer";

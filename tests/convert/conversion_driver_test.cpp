@@ -164,14 +164,15 @@ class PipeWriter {
     static int made = 0;
     path_ = "\\\\.\\pipe\\quorvane-driver-" + std::to_string(GetCurrentProcessId()) + "-" +
             std::to_string(++made);
-    const HANDLE pipe =
-        CreateNamedPipeA(path_.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+    const HANDLE pipe = CreateNamedPipeA(path_.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
+                                         4096, 4096, 0, nullptr);
     EXPECT_NE(pipe, INVALID_HANDLE_VALUE);
     writer_ = std::thread([pipe, bytes] {
       if (ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED) {
         DWORD sent = 0;
         for (std::size_t at = 0; at < bytes.size(); at += sent) {
-          if (!WriteFile(pipe, bytes.data() + at, static_cast<DWORD>(bytes.size() - at), &sent, nullptr)) break;
+          if (!WriteFile(pipe, bytes.data() + at, static_cast<DWORD>(bytes.size() - at), &sent, nullptr))
+            break;
         }
         FlushFileBuffers(pipe);  // until the reader has taken every byte
       }
@@ -214,7 +215,8 @@ TEST(ConversionDriver, APipeCarriesAProjectOrADocument) {
       {"a project", testing::ProjectZip(kSingingProject), ""},
       {"a document", MakeDocument(parts), ""},
       {"neither", "PK\3 is not a header", "not a well-formed XML document: "},
-      {"a broken archive", std::string("PK\3\4", 4) + "junk", "the archive is truncated: it has no end record"},
+      {"a broken archive", std::string("PK\3\4", 4) + "junk",
+       "the archive is truncated: it has no end record"},
       {"nothing", "", "cannot read the document: the pipe has no writer"},
   };
   const std::string output = folder + "/out.vsq";
