@@ -20,38 +20,50 @@ void SetReason(std::string* reason, const std::string& text) {
   if (reason != nullptr) *reason = text;
 }
 
+struct DocumentReleaser {
+  void operator()(SequenceDocument* document) const { ReleaseSequenceDocument(document); }
+};
+using LoadedDocument = std::unique_ptr<SequenceDocument, DocumentReleaser>;
+
+// Loads what the opened source holds: a project's entry into *project, or a
+// document into *document. False with *failure when it cannot be loaded.
+bool LoadSource(const char* path, const Source& source, std::string* project, LoadedDocument* document,
+                std::string* failure) {
+  if (source.archive != nullptr)
+    return ReadProjectEntry(*source.archive, source.archive->size, project, failure);
+  const std::string& bytes = source.bytes;
+  if (source.streamed && StartsWithZipLocalHeader(bytes.data(), bytes.size())) {
+    return ReadProjectEntry(bytes.data(), bytes.size(), project, failure);
+  }
+  document->reset(source.streamed ? LoadSequenceDocumentFromMemory(bytes.data(), bytes.size(), failure)
+                                  : LoadSequenceDocument(path, failure));
+  return *document != nullptr;
+}
+
 // Reads the source at path whole into *sequence and frees whatever held it:
-// a file that starts with a ZIP local header is a .vpr project, anything else
-// an XML document. False only when the source could not be loaded at all (not
-// readable, not well-formed XML, a broken archive); a failure inside it is
-// the sequence's stop, raised when the writer gets there.
+// a source that starts with a ZIP local header is a .vpr project, anything
+// else an XML document. A regular file is read where it lies; a pipe or a
+// device, which can be read only once, from the bytes it carried. False only
+// when the source could not be loaded at all (not readable, not well-formed
+// XML, a broken archive); a failure inside it is the sequence's stop, raised
+// when the writer gets there.
 bool ReadSequenceFile(const char* path, const ConversionSettings& settings, Sequence* sequence,
                       std::string* reason) {
   std::string failure;
   std::string project;
-  bool is_archive = false;
+  LoadedDocument document;
   {
-    const std::unique_ptr<ArchiveFile> archive = OpenArchiveSource(path);
-    is_archive = archive != nullptr;
-    if (is_archive && !ReadProjectEntry(*archive, archive->size, &project, &failure)) {
+    Source source;
+    if (!OpenSource(path, &source, &failure) || !LoadSource(path, source, &project, &document, &failure)) {
       SetReason(reason, failure);
       return false;
     }
-  }  // the archive is closed before the JSON is read
-  if (is_archive) {
+  }  // the archive is closed, or the bytes it came as freed, before the source is read
+  if (document != nullptr) {
+    *sequence = ReadVsqxSequence(document.get(), settings);
+  } else {
     *sequence = ReadVprProject(std::move(project));
-    return true;
   }
-  SequenceDocument* document = LoadSequenceDocument(path, &failure);
-  if (document == nullptr) {
-    SetReason(reason, failure);
-    return false;
-  }
-  struct Releaser {
-    SequenceDocument* document;
-    ~Releaser() { ReleaseSequenceDocument(document); }
-  } releaser{document};
-  *sequence = ReadVsqxSequence(document, settings);
   return true;
 }
 
@@ -109,7 +121,8 @@ bool WriteSequenceFile(const Sequence& sequence, const char* input_path, const c
   scope->unfinished = nullptr;
   if (written) return true;
   // A failed conversion leaves nothing behind that the host could mistake for a sequence.
-  if (!DeleteOutputFile(output_path) && reason != nullptr) *reason += "; the partial output could not be removed";
+  if (!DeleteOutputFile(output_path) && reason != nullptr)
+    *reason += "; the partial output could not be removed";
   return false;
 }
 

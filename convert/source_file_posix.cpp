@@ -1,20 +1,20 @@
 // The source file natively: one open, a look at its first bytes, then reads where the archive's directory
-// points.
+// points, or a pipe read to its end.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>  // std::memcmp, std::strerror
+#include <cstring>  // std::strerror
 #include <limits>
+#include <utility>  // std::move
 
 #include "convert/source_file.h"
 #include "faults/fault_injection.h"
 
 namespace quorvane {
 namespace {
-
-constexpr char kZipLocalHeader[4] = {'P', 'K', 3, 4};
 
 class PosixArchiveFile final : public ArchiveFile {
  public:
@@ -23,8 +23,9 @@ class PosixArchiveFile final : public ArchiveFile {
   }
 
   // Without blocking: a named pipe with no writer would hold the open forever.
+  // A terminal does not become the process's own by being read.
   bool Open(const char* path) {
-    fd_ = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    fd_ = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     return fd_ >= 0;
   }
   int descriptor() const { return fd_; }
@@ -62,24 +63,84 @@ class PosixArchiveFile final : public ArchiveFile {
   int fd_ = -1;
 };
 
+// Whether a test fails this read; then it fails with EIO as a broken disk would.
+bool ReadInjected() {
+  if (!FaultInjected(FaultStep::kFileCall)) return false;
+  errno = EIO;
+  return true;
+}
+
+// How long a named pipe that nobody has opened for writing yet is given to get
+// a writer: a writer started beside the conversion needs a moment to open it.
+constexpr int kPipeWriterWaitMilliseconds = 2000;
+
+// Reads the descriptor (opened without blocking) to its end into *bytes. A
+// pipe is waited on while a writer holds it open, and a named one without a
+// writer for a moment, but never forever.
+bool ReadToEnd(int descriptor, bool named_pipe, std::string* bytes, std::string* reason) {
+  bool waited_for_writer = !named_pipe;
+  std::size_t size = 0;
+  bytes->resize(64 * 1024);
+  for (;;) {
+    if (size == bytes->size()) {
+      if (size > bytes->max_size() / 2) {
+        *reason = "cannot read the document: the document is too large";
+        return false;
+      }
+      bytes->resize(size * 2);
+    }
+    const ssize_t count = ReadInjected() ? -1 : read(descriptor, &(*bytes)[size], bytes->size() - size);
+    if (count > 0) {
+      size += static_cast<std::size_t>(count);
+    } else if (count == 0 && size == 0 && !waited_for_writer) {
+      // No writer yet: the end comes at once. Wait for one to open the pipe and send.
+      waited_for_writer = true;
+      struct pollfd ready = {descriptor, POLLIN, 0};
+      if (poll(&ready, 1, kPipeWriterWaitMilliseconds) < 0 && errno != EINTR) break;
+    } else if (count == 0) {
+      bytes->resize(size);
+      // A pipe that nobody writes to gives nothing, instead of waiting for a writer forever.
+      if (size == 0 && named_pipe) {
+        *reason = "cannot read the document: the pipe has no writer";
+        return false;
+      }
+      return true;
+    } else if (errno == EAGAIN) {
+      // One that has a writer is waited on until it sends.
+      struct pollfd ready = {descriptor, POLLIN, 0};
+      if (poll(&ready, 1, -1) < 0 && errno != EINTR) break;
+    } else if (errno != EINTR) {
+      break;
+    }
+  }
+  *reason = std::string("cannot read the document: ") + std::strerror(errno);
+  return false;
+}
+
 }  // namespace
 
-std::unique_ptr<ArchiveFile> OpenArchiveSource(const char* path) {
+bool OpenSource(const char* path, Source* source, std::string* reason) {
   // Made before the open, so that no descriptor is left open when memory runs out.
   std::unique_ptr<PosixArchiveFile> file(new PosixArchiveFile());
-  if (!file->Open(path)) return nullptr;
+  if (!file->Open(path)) return true;
   const int fd = file->descriptor();
   struct stat status;
-  // Only a regular file is looked at twice: a look into a pipe would take its bytes from the XML loader.
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 4) return nullptr;
-  file->size = static_cast<std::uint64_t>(status.st_size);
-  char head[sizeof kZipLocalHeader];
-  std::string ignored;
-  if (!file->ReadRange(0, sizeof head, head, &ignored) ||
-      std::memcmp(head, kZipLocalHeader, sizeof head) != 0) {
-    return nullptr;
+  if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) return true;
+  // A pipe or a device is read once: a look into it would take the bytes it carries.
+  if (!S_ISREG(status.st_mode)) {
+    source->streamed = true;
+    if (ReadToEnd(fd, S_ISFIFO(status.st_mode), &source->bytes, reason)) return true;
+    source->bytes = std::string();
+    return false;
   }
-  return file;
+  if (status.st_size < 4) return true;
+  file->size = static_cast<std::uint64_t>(status.st_size);
+  char head[4];
+  std::string ignored;
+  if (file->ReadRange(0, sizeof head, head, &ignored) && StartsWithZipLocalHeader(head, sizeof head)) {
+    source->archive = std::move(file);
+  }
+  return true;
 }
 
 }  // namespace quorvane

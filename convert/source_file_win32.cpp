@@ -1,9 +1,9 @@
 // The source file on Windows: one open, a look at its first bytes, then reads where the archive's directory
-// points.
+// points, or a pipe read to its end.
 #include <windows.h>
 
 #include <algorithm>  // std::min
-#include <cstring>    // std::memcmp
+#include <utility>    // std::move
 
 #include "convert/source_file.h"
 #include "faults/fault_injection.h"
@@ -11,8 +11,6 @@
 
 namespace quorvane {
 namespace {
-
-constexpr char kZipLocalHeader[4] = {'P', 'K', 3, 4};
 
 class Win32ArchiveFile final : public ArchiveFile {
  public:
@@ -61,27 +59,77 @@ class Win32ArchiveFile final : public ArchiveFile {
   HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
+// After a read that gave nothing: whether more may come. A device has ended;
+// a pipe whose writer sent nothing (a write of no bytes) is still open, but a
+// file of the host system's that reads as a pipe (a FIFO under Wine) has
+// ended, and it is no pipe that can be peeked at.
+bool IsOpen(HANDLE handle, bool pipe) {
+  DWORD available = 0;
+  return pipe && PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr);
+}
+
+// Reads a pipe or a character device to its end into *bytes; a pipe ends when
+// its writer closes it, and one closed before it sent anything had no writer.
+bool ReadToEnd(HANDLE handle, bool pipe, std::string* bytes, std::string* reason) {
+  std::size_t size = 0;
+  bytes->resize(64 * 1024);
+  for (;;) {
+    if (size == bytes->size()) {
+      if (size > bytes->max_size() / 2) {
+        *reason = "cannot read the document: the document is too large";
+        return false;
+      }
+      bytes->resize(size * 2);
+    }
+    DWORD got = 0;
+    const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(bytes->size() - size, 1u << 24));
+    const bool injected = FaultInjected(FaultStep::kFileCall);
+    const bool read = !injected && ReadFile(handle, &(*bytes)[size], ask, &got, nullptr);
+    const DWORD error = injected ? ERROR_READ_FAULT : read ? ERROR_SUCCESS : GetLastError();
+    size += got;
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED ||
+        (read && got == 0 && !IsOpen(handle, pipe))) {
+      bytes->resize(size);
+      if (size == 0 && pipe) {
+        *reason = "cannot read the document: the pipe has no writer";
+        return false;
+      }
+      return true;
+    }
+    // A message longer than the room left is read on in the next turn.
+    if (!read && error != ERROR_MORE_DATA) {
+      *reason = "cannot read the document: " + SystemMessage(error);
+      return false;
+    }
+  }
+}
+
 }  // namespace
 
-std::unique_ptr<ArchiveFile> OpenArchiveSource(const char* path) {
+bool OpenSource(const char* path, Source* source, std::string* reason) {
   std::wstring wide;
-  if (!Utf8ToWide(path, &wide) || wide.empty()) return nullptr;
+  if (!Utf8ToWide(path, &wide) || wide.empty()) return true;
   // Made before the open, so that no handle is left open when memory runs out.
   std::unique_ptr<Win32ArchiveFile> file(new Win32ArchiveFile());
-  if (!file->Open(wide)) return nullptr;
+  if (!file->Open(wide)) return true;
   const HANDLE handle = file->handle();
-  // Only a file on disk is looked at twice: a look into a pipe would take its bytes from the XML loader.
-  LARGE_INTEGER size;
-  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size) || size.QuadPart < 4)
-    return nullptr;
-  file->size = static_cast<std::uint64_t>(size.QuadPart);
-  char head[sizeof kZipLocalHeader];
-  std::string ignored;
-  if (!file->ReadRange(0, sizeof head, head, &ignored) ||
-      std::memcmp(head, kZipLocalHeader, sizeof head) != 0) {
-    return nullptr;
+  const DWORD type = GetFileType(handle);
+  // A pipe or a device is read once: a look into it would take the bytes it carries.
+  if (type == FILE_TYPE_PIPE || type == FILE_TYPE_CHAR) {
+    source->streamed = true;
+    if (ReadToEnd(handle, type == FILE_TYPE_PIPE, &source->bytes, reason)) return true;
+    source->bytes = std::string();
+    return false;
   }
-  return file;
+  LARGE_INTEGER size;
+  if (type != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size) || size.QuadPart < 4) return true;
+  file->size = static_cast<std::uint64_t>(size.QuadPart);
+  char head[4];
+  std::string ignored;
+  if (file->ReadRange(0, sizeof head, head, &ignored) && StartsWithZipLocalHeader(head, sizeof head)) {
+    source->archive = std::move(file);
+  }
+  return true;
 }
 
 }  // namespace quorvane

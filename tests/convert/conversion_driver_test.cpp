@@ -2,7 +2,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>  // std::min
 #include <filesystem>
+#include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "convert/conversion.h"
 #include "convert/current_directory.h"
@@ -143,6 +153,96 @@ TEST(ConversionDriver, ProjectFailuresKeepTheDocumentsOrder) {
     const bool prefix = c.reason.back() == ' ';
     EXPECT_EQ(prefix ? reason.substr(0, c.reason.size()) : reason, c.reason) << c.what;
     EXPECT_FALSE(FileExists(c.output)) << c.what;
+  }
+}
+
+// A pipe that hands bytes to the first program that opens it for reading,
+// then closes: a named pipe in folder natively, one of the pipe namespace on Windows.
+class PipeWriter {
+ public:
+  PipeWriter(const std::string& folder, const std::string& bytes) {
+#ifdef _WIN32
+    static int made = 0;
+    path_ = "\\\\.\\pipe\\quorvane-driver-" + std::to_string(GetCurrentProcessId()) + "-" +
+            std::to_string(++made);
+    const HANDLE pipe = CreateNamedPipeA(path_.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
+                                         4096, 4096, 0, nullptr);
+    EXPECT_NE(pipe, INVALID_HANDLE_VALUE);
+    writer_ = std::thread([pipe, bytes] {
+      if (ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED) {
+        DWORD sent = 0;
+        for (std::size_t at = 0; at < bytes.size(); at += sent) {
+          if (!WriteFile(pipe, bytes.data() + at, static_cast<DWORD>(bytes.size() - at), &sent, nullptr))
+            break;
+        }
+        FlushFileBuffers(pipe);  // until the reader has taken every byte
+      }
+      CloseHandle(pipe);
+    });
+#else
+    path_ = folder + "/pipe";
+    unlink(path_.c_str());
+    EXPECT_EQ(mkfifo(path_.c_str(), 0600), 0);
+    writer_ = std::thread([path = path_, bytes] {
+      const int descriptor = open(path.c_str(), O_WRONLY);  // waits for the reader
+      // In small pieces, so that the reader waits for the bytes more than once.
+      for (std::size_t at = 0; at < bytes.size(); at += 1000) {
+        if (write(descriptor, bytes.data() + at, std::min<std::size_t>(1000, bytes.size() - at)) < 0) break;
+      }
+      close(descriptor);
+    });
+#endif
+  }
+  ~PipeWriter() { writer_.join(); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::thread writer_;
+};
+
+// A pipe carries either kind, told by its first bytes as a file's are, and
+// converts to the file's bytes; what it cannot carry fails as a file would.
+TEST(ConversionDriver, APipeCarriesAProjectOrADocument) {
+  const TempFolder temp;
+  const std::string folder = temp.path();
+  testing::DocumentParts parts;
+  parts.tracks = MakeTrack(MakePart(1920, 1920, MakeNote(0, 480, 60)));
+  const struct Case {
+    const char* what;
+    std::string bytes;
+    std::string reason;  // empty: converts; else whole, or its start where it ends in a blank
+  } cases[] = {
+      {"a project", testing::ProjectZip(kSingingProject), ""},
+      {"a document", MakeDocument(parts), ""},
+      {"neither", "PK\3 is not a header", "not a well-formed XML document: "},
+      {"a broken archive", std::string("PK\3\4", 4) + "junk",
+       "the archive is truncated: it has no end record"},
+      {"nothing", "", "cannot read the document: the pipe has no writer"},
+  };
+  const std::string output = folder + "/out.vsq";
+  for (const Case& c : cases) {
+    std::string reason;
+    std::string expected;
+    if (c.reason.empty()) {
+      WriteFileBytes(folder + "/in", c.bytes);
+      expected = Convert(folder + "/in", output, &reason);
+      ASSERT_FALSE(expected.empty()) << c.what << ": " << reason;
+      fs::remove(output);
+    }
+    std::string piped;
+    {
+      const PipeWriter pipe(folder, c.bytes);
+      piped = Convert(pipe.path(), output, &reason);
+    }
+    if (c.reason.empty()) {
+      EXPECT_TRUE(piped == expected) << c.what << ": " << reason;
+    } else {
+      const bool prefix = c.reason.back() == ' ';
+      EXPECT_EQ(prefix ? reason.substr(0, c.reason.size()) : reason, c.reason) << c.what;
+      EXPECT_FALSE(FileExists(output)) << c.what;
+    }
+    fs::remove(output);
   }
 }
 
