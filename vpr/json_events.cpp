@@ -7,10 +7,8 @@
 namespace quorvane::json_detail {
 
 bool ObjectKeys::InsertIndexed(std::string_view key) {
-  if (indexed.empty()) {
-    indexed.insert(listed.begin(), listed.end());
-    listed.clear();
-  }
+  // Past the list the keys go to the set, the listed ones with them the first time.
+  if (indexed.empty()) indexed.insert(listed.begin(), listed.end());
   return indexed.insert(key).second;
 }
 

@@ -4,6 +4,7 @@
 #include <rapidjson/reader.h>
 #include <rapidjson/stream.h>  // InsituStringStream
 
+#include <array>
 #include <cstddef>  // std::size_t
 #include <cstdint>  // std::int64_t, std::uint64_t
 #include <cstdlib>  // std::malloc, std::realloc, std::free
@@ -43,6 +44,15 @@ enum class JsonRead {
 template <typename Events>
 JsonRead ReadJson(std::string* text, Events* events, std::string* reason);
 
+// Whether two short runs of bytes are the same: keys are a few bytes, too few
+// for a library call to pay.
+inline bool SameKey(const char* a, const char* b, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 // ---- the reader's parts
 
 namespace json_detail {
@@ -77,22 +87,23 @@ constexpr unsigned kParseFlags = rapidjson::kParseNumbersAsStringsFlag |
 // the read ends: the keys are views of it, never copies.
 struct ObjectKeys {
   static constexpr std::size_t kListed = 16;
-  std::vector<std::string_view> listed;
+  std::array<std::string_view, kListed> listed;
+  std::size_t listed_count = 0;
   std::unordered_set<std::string_view> indexed;
 
   void Clear() {
-    listed.clear();
+    listed_count = 0;
     // Clearing a set costs its buckets even when it is empty.
     if (!indexed.empty()) indexed.clear();
   }
   // False when the key was there already.
   bool Insert(const char* text, std::size_t length) {
     const std::string_view key(text, length);
-    if (indexed.empty() && listed.size() < kListed) {
-      for (const std::string_view seen : listed) {
-        if (seen == key) return false;
+    if (listed_count < kListed) {
+      for (std::size_t i = 0; i < listed_count; ++i) {
+        if (listed[i].size() == length && SameKey(listed[i].data(), text, length)) return false;
       }
-      listed.push_back(key);
+      listed[listed_count++] = key;
       return true;
     }
     return InsertIndexed(key);

@@ -10,7 +10,6 @@
 
 #include <cstdint>  // std::int32_t, std::int64_t, std::uint32_t
 #include <cstdio>   // std::snprintf
-#include <cstring>  // std::memcmp
 #include <map>
 #include <new>  // std::bad_alloc
 #include <string>
@@ -38,6 +37,8 @@ constexpr std::int32_t kInt32Max = 2147483647;
 constexpr std::int32_t kTicksPerWholeNote = 1920;
 constexpr std::int32_t kPreMeasures = 4;
 constexpr std::int32_t kDefaultTempo = 12000;
+// The fewest bytes of JSON one control point takes: {"pos":0,"value":0} and a comma.
+constexpr std::size_t kSmallestPointText = 20;
 constexpr std::int32_t kSlowestTempo = 358;  // below it a quarter note outlasts a MIDI tempo (0xFFFFFF us)
 
 // The objects and arrays the reader knows; kSkip is any other (its content is never looked at).
@@ -226,19 +227,11 @@ struct Value {
 };
 
 bool Matches(Kind kind, const Value& value) {
-  switch (kind) {
-    case Kind::kInteger:
-      return value.type == Value::kNumber;
-    case Kind::kString:
-      return value.type == Value::kString;
-    case Kind::kBoolean:
-      return value.type == Value::kBoolean;
-    case Kind::kObject:
-      return value.type == Value::kObject;
-    case Kind::kArray:
-      return value.type == Value::kArray;
-  }
-  return false;
+  // By Kind, in its order: a look-up, since a jump per value mispredicts.
+  static constexpr Value::Type kTypes[] = {Value::kNumber, Value::kString, Value::kBoolean, Value::kObject,
+                                           Value::kArray};
+  static_assert(static_cast<int>(Kind::kArray) == 4, "one type per kind");
+  return value.type == kTypes[static_cast<std::size_t>(kind)];
 }
 
 const char* KindName(Kind kind) {
@@ -352,6 +345,7 @@ struct OpenFrame {
   KeyList keys;             // KeysOf(frame), looked up once
   std::uint32_t seen = 0;   // bit per key id
   int key = -1;             // the id of the key whose value comes next, -1 for one not read
+  std::size_t after = 0;    // the id after the key found last
   std::size_t entries = 0;  // arrays: entries so far
 };
 
@@ -366,7 +360,8 @@ struct SingerKey {
 // does; every other failure ends the read.
 class ProjectBuilder final {
  public:
-  explicit ProjectBuilder(Sequence* sequence) : sequence_(*sequence) {}
+  // point_bound: about the most control points the document can hold.
+  ProjectBuilder(Sequence* sequence, std::size_t point_bound) : sequence_(*sequence), point_bound_(point_bound) {}
 
   const std::string& reason() const { return reason_; }
   // A failure of the twin's master track, met after the whole project was read.
@@ -396,15 +391,20 @@ class ProjectBuilder final {
   bool StartArray() { return OnValue(Value{Value::kArray}); }
   bool Key(const char* text, std::size_t length) {
     OpenFrame& top = stack_.back();
-    top.key = -1;
     const KeyList& keys = top.keys;
-    for (std::size_t i = 0; i < keys.count; ++i) {
+    // The search starts after the key found last: the objects of one array
+    // mostly list their keys in one order, so the first guess is mostly right.
+    for (std::size_t tried = 0; tried < keys.count; ++tried) {
+      std::size_t i = top.after + tried;
+      if (i >= keys.count) i -= keys.count;
       const KeyRule& rule = keys.rules[i];
-      if (rule.length == length && std::memcmp(rule.name, text, length) == 0) {
+      if (rule.length == length && SameKey(rule.name, text, length)) {
         top.key = static_cast<int>(i);
-        break;
+        top.after = i + 1;
+        return true;
       }
     }
+    top.key = -1;
     return true;
   }
   bool EndObject() { return OnEnd(); }
@@ -574,28 +574,26 @@ class ProjectBuilder final {
   // Checks a scalar by the number rule or the text rule (its UTF-16 then in
   // scratch_); false when it fails, with the failure raised.
   bool Checked(Frame frame, int key, const KeyRule& rule, const Value& value, std::int32_t* number) {
-    std::string what;
     if (rule.kind == Kind::kInteger) {
-      switch (ReadJsonInteger(value.text, value.length, number)) {
-        case IntegerVerdict::kInteger:
-          return true;
-        case IntegerVerdict::kFraction:
-          what = "is " + Describe(value) + ", not a whole number";
-          break;
-        case IntegerVerdict::kOutOfRange:
-          what = "is " + Describe(value) + ", outside the signed 32-bit range";
-          break;
-      }
-    } else if (rule.kind == Kind::kString) {
+      const IntegerVerdict verdict = ReadJsonInteger(value.text, value.length, number);
+      if (verdict == IntegerVerdict::kInteger) return true;
+      return Refuse(frame, key, rule,
+                    "is " + Describe(value) +
+                        (verdict == IntegerVerdict::kFraction ? ", not a whole number"
+                                                              : ", outside the signed 32-bit range"));
+    }
+    if (rule.kind == Kind::kString) {
       scratch_.clear();
       char32_t barred = 0;
       if (AppendUtf16(value.text, value.length, &scratch_, &barred)) return true;
       char code[16];
       std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(barred));
-      what = std::string("holds ") + code + ", a character the text of a song cannot hold";
-    } else {
-      return true;
+      return Refuse(frame, key, rule, std::string("holds ") + code + ", a character the text of a song cannot hold");
     }
+    return true;
+  }
+  // Raises what is wrong with a key's value; always false.
+  bool Refuse(Frame frame, int key, const KeyRule& rule, const std::string& what) {
     RaiseFor(frame, key, "\"" + std::string(rule.name) + "\" in " + KeyPlace(frame, key) + " " + what);
     return false;
   }
@@ -804,14 +802,26 @@ class ProjectBuilder final {
       case Frame::kController:
         return FinishController();
       case Frame::kEvent: {
-        ControlPoint point;
+        // Filled in place: a copy through the stack costs more than the rest of the event.
+        if (track_.points.capacity() == 0) ReservePoints();
+        ControlPoint& point = track_.points.emplace_back();
         point.tick = event_pos_;
         point.value = event_value_;
-        track_.points.push_back(point);
         return true;
       }
       default:
         return true;
+    }
+  }
+
+  // Room for every point a track can have, taken at its first point: a list
+  // grown point by point would touch twice the memory and copy it, and most
+  // projects keep nearly all their points in one track. Room the system does
+  // not give is no failure: the list then grows as it goes.
+  void ReservePoints() {
+    try {
+      track_.points.reserve(point_bound_);
+    } catch (const std::bad_alloc&) {
     }
   }
 
@@ -867,6 +877,8 @@ class ProjectBuilder final {
       track_.parts[i].singer_bank = voice.bank;
       track_.parts[i].singer_program = voice.program;
     }
+    // Room left over from ReservePoints goes back, unless the track used most of it.
+    if (track_.points.capacity() > 2 * track_.points.size()) track_.points.shrink_to_fit();
     sequence_.tracks.push_back(std::move(track_));
     return true;
   }
@@ -1063,6 +1075,7 @@ class ProjectBuilder final {
   }
 
   Sequence& sequence_;
+  const std::size_t point_bound_;
   std::string reason_;
   std::string master_reason_;
   std::vector<OpenFrame> stack_;
@@ -1126,7 +1139,7 @@ Sequence ReadVprProject(std::string json) {
     sequence.pre_measure = kPreMeasures;
     sequence.resolution = 480;
     sequence.words = &kProjectWords;
-    ProjectBuilder builder(&sequence);
+    ProjectBuilder builder(&sequence, json.size() / kSmallestPointText);
     switch (ReadJson(&json, &builder, &reason)) {
       case JsonRead::kRead:
         if (!builder.master_reason().empty()) {

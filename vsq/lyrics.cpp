@@ -2,6 +2,7 @@
 #include "vsq/lyrics.h"
 
 #include <iterator>  // std::begin, std::end
+#include <string_view>
 #include <unordered_set>
 
 #include "text/text_encoding.h"
@@ -31,26 +32,57 @@ bool IsConsonant(const std::string& phoneme) {
   return consonants.count(phoneme) != 0;
 }
 
-void WriteLyricHandle(TrackContext& context, const Note& note, std::u16string& carried) {
-  const std::u16string lyric = TextOf(*context.sequence, note.lyric);
-  std::u16string phonemes = TextOf(*context.sequence, note.phonemes);
+namespace {
+
+// Whether every unit is ASCII, which every code page writes as itself.
+bool IsAscii(std::u16string_view text) {
+  for (const char16_t unit : text) {
+    if (unit >= 0x80) return false;
+  }
+  return true;
+}
+
+// EncodeLineText into *out, whose memory is reused from note to note. ASCII,
+// nearly every lyric and phoneme, is written here (a line end as a blank, as
+// EncodeLineText writes it); any other text goes through the code page.
+void EncodeLineInto(std::u16string_view text, int code_page, std::string* out) {
+  if (!IsAscii(text)) {
+    *out = EncodeLineText(std::u16string(text), code_page);
+    return;
+  }
+  out->resize(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    (*out)[i] = unit == u'\r' || unit == u'\n' ? ' ' : static_cast<char>(unit);
+  }
+}
+
+}  // namespace
+
+void WriteLyricHandle(TrackContext& context, LyricScratch& scratch, const Note& note) {
+  const std::u16string& text = context.sequence->text;
+  const std::u16string_view lyric = std::u16string_view(text).substr(note.lyric.offset, note.lyric.length);
+  std::u16string_view phonemes =
+      std::u16string_view(text).substr(note.phonemes.offset, note.phonemes.length);
+  std::u16string& carried = scratch.carried;
   if (phonemes == u"-") {
     phonemes = carried;
   } else {
     const std::size_t blank = phonemes.rfind(u' ');
-    carried = blank == std::u16string::npos ? phonemes : phonemes.substr(blank + 1);
+    carried.assign(blank == std::u16string_view::npos ? phonemes : phonemes.substr(blank + 1));
     if (carried.size() > kCarriedPhonemeUnits) carried.resize(kCarriedPhonemeUnits);
   }
   const int code_page = context.settings->code_page;
-  const std::string encoded_phonemes = EncodeLineText(phonemes, code_page);
-  const std::string encoded_lyric = EncodeLineText(lyric, code_page);
+  std::string& encoded_phonemes = scratch.phonemes;
+  EncodeLineInto(phonemes, code_page, &encoded_phonemes);
+  EncodeLineInto(lyric, code_page, &scratch.lyric);
   PieceBuilder piece(context.stream);
   piece << "[h#";
   // Text ends at a NUL, as printf's %s does.
   piece.Decimal(context.next_handle++, 4) << "]\nL0=\"";
-  piece.Text(encoded_lyric.c_str()) << "\",\"";
+  piece.Text(scratch.lyric.c_str()) << "\",\"";
   piece.Text(encoded_phonemes.c_str()) << "\",1.000000";
-  std::string token;
+  std::string& token = scratch.token;
   std::size_t i = 0;
   while (i < encoded_phonemes.size()) {
     if (encoded_phonemes[i] == ' ') {

@@ -7,9 +7,16 @@
 
 namespace quorvane {
 
-// Writes a note's lyric handle from its lyric and phonemes; carried is the
-// part's last phoneme so far.
-void WriteLyricHandle(TrackContext& context, const Note& note, std::u16string& carried);
+// What the lyric handles of one part share: the part's last phoneme so far,
+// and room for the encoded text, reused from note to note.
+struct LyricScratch {
+  std::u16string carried;
+  std::string lyric, phonemes, token;
+};
+
+// Writes a note's lyric handle from its lyric and phonemes; scratch.carried
+// starts empty for each part.
+void WriteLyricHandle(TrackContext& context, LyricScratch& scratch, const Note& note);
 
 // Whether a phoneme symbol is one of the consonants that get the value 64.
 bool IsConsonant(const std::string& phoneme);

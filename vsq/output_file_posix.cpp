@@ -1,5 +1,6 @@
 // The output file natively: a buffered C stream, so the many small chunk writes stay cheap.
 #include <cerrno>   // errno
+#include <cstddef>  // std::size_t
 #include <cstdio>   // std::FILE
 #include <cstring>  // std::strerror
 #include <new>      // std::nothrow
@@ -8,8 +9,13 @@
 
 namespace quorvane {
 
+// The stream's buffer is the file's own and larger than the C library's
+// default, so that a track's text reaches the system in few calls.
+constexpr std::size_t kBufferSize = 64 * 1024;
+
 struct SystemFile {
-  std::FILE* stream;
+  std::FILE* stream = nullptr;
+  char buffer[kBufferSize];
 };
 
 namespace {
@@ -21,7 +27,7 @@ int LastError() { return errno != 0 ? errno : EIO; }
 
 SystemFile* CreateSystemFile(const char* path, int* error) {
   // The record first: no file is made when there is no memory for it.
-  auto* file = new (std::nothrow) SystemFile{nullptr};
+  auto* file = new (std::nothrow) SystemFile;  // the buffer needs no clearing
   if (file == nullptr) {
     *error = ENOMEM;
     return nullptr;
@@ -33,6 +39,8 @@ SystemFile* CreateSystemFile(const char* path, int* error) {
     delete file;
     return nullptr;
   }
+  // Before any write; without it the stream keeps its default buffer, which only costs speed.
+  std::setvbuf(file->stream, file->buffer, _IOFBF, sizeof file->buffer);
   return file;
 }
 

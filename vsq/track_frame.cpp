@@ -84,11 +84,25 @@ void WriteEventList(TrackContext& context) {
   piece.Finish();
 }
 
+// Room for what the first pass collects, known from the model: every note's
+// event, each part's singer event, the two events of the frame, and the points
+// of each curve, so that no list grows point by point.
+void ReserveRoom(TrackContext& context) {
+  const Track& track = *context.track;
+  context.events.reserve(context.events.size() + track.notes.size() + track.parts.size() + 1);
+  std::size_t points[kCurveCount] = {};
+  for (const ControlPoint& point : track.points) ++points[static_cast<std::size_t>(point.curve)];
+  // A note's opening is a point too.
+  points[static_cast<std::size_t>(CurveId::kOPE)] += track.notes.size();
+  for (std::size_t id = 0; id < kCurveCount; ++id) context.curves[id].reserve(points[id]);
+}
+
 // The first pass writes the events: each part's singer event, then its notes'
 // Anote events, and collects the controller points, kind by kind, then the
 // notes' openings; it numbers the handles the events point to.
 void WriteEvents(TrackContext& context) {
   const Track& track = *context.track;
+  ReserveRoom(context);
   for (const Part& part : track.parts) {
     context.part_start_tick = part.tick;
     const std::int32_t part_end = WrapAdd(part.tick, part.play_time);
@@ -111,17 +125,18 @@ void WriteHandles(TrackContext& context) {
   const Track& track = *context.track;
   WriteInitialSingerHandle(context);
   context.next_handle = 1;
+  LyricScratch scratch;
   for (std::size_t p = 0; p < track.parts.size(); ++p) {
     const Part& part = track.parts[p];
     context.place.part = p + 1;
     context.place.note = 0;
     WritePartSingerHandle(context, part);
-    std::u16string carried;
+    scratch.carried.clear();
     for (std::uint32_t n = 0; n < part.notes_count; ++n) {
       const Note& note = track.notes[part.notes_begin + n];
       context.place.note = n + 1;
       RaiseFault(*context.sequence, note.text_fault);
-      WriteLyricHandle(context, note, carried);
+      WriteLyricHandle(context, scratch, note);
       if (HasVibrato(context, note)) WriteVibratoHandle(context, note);
     }
   }

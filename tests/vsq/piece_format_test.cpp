@@ -83,8 +83,9 @@ std::string Printf(const char* format, Args... args) {
 
 // Every format the conversion hands to StreamPrintf, by the type of its arguments.
 const char* const kIntFormats[] = {"%d", ",%d", "%d=", "%04d", "[ID#%04d]\n", "h#%04d", "%sBPNum=%d\n"};
-const int kInts[] = {INT_MIN, INT_MIN + 1, -10000, -9999, -1000, -999, -10,   -1,    0,
-                     1,       9,           10,     999,   1000,  9999, 10000, 65535, INT_MAX};
+const int kInts[] = {INT_MIN, INT_MIN + 1, -10000, -9999, -1000, -999,      -100,       -99,     -10,
+                     -1,      0,           1,      9,     10,    99,        100,        999,     1000,
+                     9999,    10000,       65535,  99999, 100000, 123456789, 1000000000, INT_MAX};
 
 TEST(PieceFormat, AgreesWithPrintfOnTheConversionsFormats) {
   for (const int value : kInts) {
@@ -105,7 +106,8 @@ TEST(PieceFormat, AgreesWithPrintfOnTheConversionsFormats) {
     }
   }
   for (const long long value :
-       {LLONG_MIN, LLONG_MIN + 1, -4294967296LL, -1LL, 0LL, 2147483648LL, LLONG_MAX}) {
+       {LLONG_MIN, LLONG_MIN + 1, -4294967296LL, -4294967295LL, -1LL, 0LL, 2147483648LL, 4294967295LL,
+        4294967296LL, 99999999999LL, LLONG_MAX}) {
     const char* format = "VibratoHandle=h#%04d\nVibratoDelay=%lld\n";
     EXPECT_EQ(Fast(4096, format, 7, value), Printf(format, 7, value)) << value;
   }
