@@ -162,6 +162,7 @@ class PipeWriter {
  public:
   PipeWriter(const std::string& folder, const std::string& bytes) {
 #ifdef _WIN32
+    static_cast<void>(folder);  // the pipe namespace has no folders
     static int made = 0;
     path_ = "\\\\.\\pipe\\quorvane-driver-" + std::to_string(GetCurrentProcessId()) + "-" +
             std::to_string(++made);
