@@ -3,6 +3,7 @@
 
 #include <algorithm>  // std::sort
 #include <chrono>
+#include <cstring>  // std::strchr, std::strlen
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,17 @@
 namespace quorvane::bench {
 
 namespace fs = std::filesystem;
+
+std::vector<std::string> SplitList(const char* list) {
+  std::vector<std::string> items;
+  for (const char* at = list;;) {
+    const char* comma = std::strchr(at, ',');
+    items.emplace_back(at, comma == nullptr ? std::strlen(at) : static_cast<std::size_t>(comma - at));
+    if (comma == nullptr) break;
+    at = comma + 1;
+  }
+  return items;
+}
 
 std::string MakeBenchFolder() {
   std::random_device seed;

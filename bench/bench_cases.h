@@ -18,6 +18,9 @@ struct SongFiles {
   std::string output;
 };
 
+// The items of a comma-separated command-line list, empty ones included.
+std::vector<std::string> SplitList(const char* list);
+
 // A fresh folder for the run's files; RemoveBenchFolder deletes it and all inside.
 std::string MakeBenchFolder();
 void RemoveBenchFolder(const std::string& folder);

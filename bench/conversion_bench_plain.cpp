@@ -80,17 +80,6 @@ void PrintLoadTable(const char* first_column, const std::vector<Timed>& rows) {
   }
 }
 
-std::vector<std::string> SplitList(const char* list) {
-  std::vector<std::string> items;
-  for (const char* at = list;;) {
-    const char* comma = std::strchr(at, ',');
-    items.emplace_back(at, comma == nullptr ? std::strlen(at) : static_cast<std::size_t>(comma - at));
-    if (comma == nullptr) break;
-    at = comma + 1;
-  }
-  return items;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -173,17 +173,6 @@ bool TimeProject(const Project& project, int runs, Timing* timing) {
   return true;
 }
 
-std::vector<std::string> SplitList(const char* list) {
-  std::vector<std::string> items;
-  for (const char* at = list;;) {
-    const char* comma = std::strchr(at, ',');
-    items.emplace_back(at, comma == nullptr ? std::strlen(at) : static_cast<std::size_t>(comma - at));
-    if (comma == nullptr) break;
-    at = comma + 1;
-  }
-  return items;
-}
-
 std::string BaseName(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);

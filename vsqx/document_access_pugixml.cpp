@@ -1,6 +1,5 @@
 // Document access natively, over pugixml: names as written, text joined by the one rule.
 #include <fcntl.h>  // open
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>  // read, close
 
@@ -234,17 +233,12 @@ bool ReadInjected() {
   return true;
 }
 
-// How long a named pipe that nobody has opened for writing yet is given to get
-// a writer: a writer started beside the conversion needs a moment to open it.
-constexpr int kPipeWriterWaitMilliseconds = 2000;
-
 // Reads from descriptor into bytes (from pugixml's allocator, grown as needed)
 // until the end. A regular file's buffer has a byte to spare, so that one read
-// past its size sees the end; a pipe is waited on while a writer holds it open,
-// and a named one without a writer for a moment, but never forever.
-bool ReadToEnd(int descriptor, std::size_t expected, bool named_pipe, void** bytes, std::size_t* size,
-               std::string* why) {
-  bool waited_for_writer = !named_pipe;
+// past its size sees the end. Pipes and devices are read by the conversion's
+// driver, which hands their bytes over in memory; opened here without blocking,
+// one fails at once with the system's reason instead of hanging.
+bool ReadToEnd(int descriptor, std::size_t expected, void** bytes, std::size_t* size, std::string* why) {
   std::size_t capacity = expected < std::numeric_limits<std::size_t>::max() ? expected + 1 : expected;
   *size = 0;
   *bytes = pugi::get_memory_allocation_function()(capacity);
@@ -269,18 +263,8 @@ bool ReadToEnd(int descriptor, std::size_t expected, bool named_pipe, void** byt
         ReadInjected() ? -1 : read(descriptor, static_cast<char*>(*bytes) + *size, capacity - *size);
     if (count > 0) {
       *size += static_cast<std::size_t>(count);
-    } else if (count == 0 && *size == 0 && !waited_for_writer) {
-      // No writer yet: the end comes at once. Wait for one to open the pipe and send.
-      waited_for_writer = true;
-      struct pollfd ready = {descriptor, POLLIN, 0};
-      if (poll(&ready, 1, kPipeWriterWaitMilliseconds) < 0 && errno != EINTR) break;
     } else if (count == 0) {
       return true;
-    } else if (errno == EAGAIN) {
-      // Opened without blocking, so a pipe with no writer did not hang the open;
-      // one that has a writer is waited on until it sends.
-      struct pollfd ready = {descriptor, POLLIN, 0};
-      if (poll(&ready, 1, -1) < 0 && errno != EINTR) break;
     } else if (errno != EINTR) {
       break;
     }
@@ -306,12 +290,7 @@ bool ReadDocumentBytes(const char* path, void** bytes, std::size_t* size, std::s
     whole = false;
   } else {
     const std::size_t expected = S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 64 * 1024;
-    whole = ReadToEnd(descriptor, expected, S_ISFIFO(info.st_mode), bytes, size, why);
-    // A pipe that nobody writes to gives nothing, instead of waiting for a writer forever.
-    if (whole && *size == 0 && S_ISFIFO(info.st_mode)) {
-      *why = "the pipe has no writer";
-      whole = false;
-    }
+    whole = ReadToEnd(descriptor, expected, bytes, size, why);
   }
   close(descriptor);
   if (!whole && *bytes != nullptr) {
