@@ -86,6 +86,12 @@ std::vector<int> ParseSizes(const char* list) {
   return sizes;
 }
 
+// What the benchmark times, by the names the command line and the tables use.
+const struct {
+  const char* name;
+  bool (*operation)(const SongFiles&);
+} kOperations[] = {{"convert", ConvertOnce}, {"parse", ParseOnce}, {"pugixml", ParseWithPugixmlOnce}};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,7 +100,10 @@ int main(int argc, char** argv) {
     SongFiles song;
     song.input = argv[3];
     song.output = argv[4];
-    const bool done = std::strcmp(argv[2], "pugixml") == 0 ? ParseWithPugixmlOnce(song) : RunOnce(argv[2], song);
+    bool done = false;
+    for (const auto& operation : kOperations) {
+      if (std::strcmp(argv[2], operation.name) == 0) done = operation.operation(song);
+    }
     if (!done) return 1;
     PrintOwnMeasure();
     return 0;
@@ -144,12 +153,8 @@ int main(int argc, char** argv) {
   }
   // Each size's conversions and parses of both twins run next to each other, so the noise of a shared
   // machine hits them alike.
-  const struct {
-    const char* name;
-    bool (*operation)(const SongFiles&);
-  } operations[] = {{"convert", ConvertOnce}, {"parse", ParseOnce}, {"pugixml", ParseWithPugixmlOnce}};
   for (std::size_t first = 0; first < songs.size(); first += 2) {
-    for (const auto& operation : operations) {
+    for (const auto& operation : kOperations) {
       for (std::size_t twin = first; twin < first + 2; ++twin) {
         const SongFiles& song = songs[twin];
         benchmark::RegisterBenchmark(Key(operation.name, song).c_str(), Measure, &song, operation.operation)

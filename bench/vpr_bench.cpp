@@ -31,6 +31,7 @@
 #include "bench/peak_memory.h"
 #include "bench/project_generator.h"
 #include "convert/conversion.h"
+#include "convert/path_name.h"
 #include "sequence/conversion_abandoned.h"
 #include "vpr/vpr_reader.h"
 #include "vpr/zip_entry.h"
@@ -57,12 +58,16 @@ bool ReadFile(const std::string& path, std::string* bytes) {
   return true;
 }
 
-bool Inflated(const Project& project, std::string* json) {
-  std::string archive, reason;
-  if (!ReadFile(project.input, &archive)) return false;
+bool InflatedFrom(const Project& project, const std::string& archive, std::string* json) {
+  std::string reason;
   if (ReadProjectEntry(archive.data(), archive.size(), json, &reason)) return true;
   std::fprintf(stderr, "%s: %s\n", project.input.c_str(), reason.c_str());
   return false;
+}
+
+bool Inflated(const Project& project, std::string* json) {
+  std::string archive;
+  return ReadFile(project.input, &archive) && InflatedFrom(project, archive, json);
 }
 
 bool InflateOnce(const Project& project) {
@@ -173,10 +178,6 @@ bool TimeProject(const Project& project, int runs, Timing* timing) {
   return true;
 }
 
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 double Megabytes(double kb) { return kb / 1024.0; }
 
@@ -214,7 +215,7 @@ int main(int argc, char** argv) {
   }
   for (const std::string& file : files) {
     Project project;
-    project.label = BaseName(file);
+    project.label = file.substr(FileNameStart<char>(file, "/\\"));
     project.input = file;
     projects.push_back(project);
   }
@@ -232,7 +233,7 @@ int main(int argc, char** argv) {
     Project& project = projects[i];
     project.output = folder + "/out-" + std::to_string(i) + ".vsq";
     std::string archive, json;
-    if (!ReadFile(project.input, &archive) || !Inflated(project, &json)) {
+    if (!ReadFile(project.input, &archive) || !InflatedFrom(project, archive, &json)) {
       std::printf("| %s | failed |\n", project.label.c_str());
       failed = true;
       continue;

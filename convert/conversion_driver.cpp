@@ -70,55 +70,52 @@ bool ReadSequenceFile(const char* path, const ConversionSettings& settings, Sequ
 // Closes and removes an unfinished output and restores the current directory
 // however the write ends, running out of memory included; none of it needs memory.
 struct WriteScope {
-  std::string saved_directory;
-  bool directory_entered = false;
+  std::string saved_directory;      // empty when the directory was not left
   OutputFile* file = nullptr;        // open until closed
   const char* unfinished = nullptr;  // the output's path until it is whole
   ~WriteScope() {
     if (file != nullptr) CloseOutputFile(file);
     if (unfinished != nullptr) DeleteOutputFile(unfinished);
-    if (directory_entered) RestoreCurrentDirectory(saved_directory);
+    if (!saved_directory.empty()) RestoreCurrentDirectory(saved_directory);
   }
 };
 
 // Writes the sequence to output_path, leaving no file behind when that fails.
 bool WriteSequenceFile(const Sequence& sequence, const char* input_path, const char* output_path,
-                       const ConversionSettings& settings, WriteScope* scope, std::string* reason) {
+                       const ConversionSettings& settings, std::string* reason) {
+  WriteScope scope;
   // The document's folder is the current directory while the file is written,
   // so anything named relative to it (a relative output path among them)
   // resolves beside the document whatever the caller's directory is. A
   // directory that cannot be read could not be returned to: then it stays.
-  scope->saved_directory = SaveCurrentDirectory();
-  if (!scope->saved_directory.empty()) {
-    scope->directory_entered = true;
-    EnterDocumentFolder(input_path);
-  }
+  scope.saved_directory = SaveCurrentDirectory();
+  if (!scope.saved_directory.empty()) EnterDocumentFolder(input_path);
 
   std::string output_failure;
-  scope->file = CreateOutputFile(output_path, &output_failure);
-  if (scope->file == nullptr) {
+  scope.file = CreateOutputFile(output_path, &output_failure);
+  if (scope.file == nullptr) {
     SetReason(reason, output_failure);
     return false;
   }
-  scope->unfinished = output_path;
+  scope.unfinished = output_path;
   bool written = false;
   bool abandoned = false;
   try {
-    written = WriteVsqSequence(sequence, scope->file, settings);
+    written = WriteVsqSequence(sequence, scope.file, settings);
   } catch (const ConversionAbandoned& failure) {
     abandoned = true;
     SetReason(reason, failure.what());
   }
   // The file keeps its first failure, so a write nobody checked still fails the conversion here.
-  OutputFile* const file = scope->file;
-  scope->file = nullptr;
+  OutputFile* const file = scope.file;
+  scope.file = nullptr;
   if (!CloseOutputFile(file, &output_failure)) {
     written = false;
     if (!abandoned) SetReason(reason, output_failure);
   } else if (!written && !abandoned) {
     SetReason(reason, "cannot write the output file");
   }
-  scope->unfinished = nullptr;
+  scope.unfinished = nullptr;
   if (written) return true;
   // A failed conversion leaves nothing behind that the host could mistake for a sequence.
   if (!DeleteOutputFile(output_path) && reason != nullptr)
@@ -144,8 +141,7 @@ bool ConvertVsqxFile(const char* input_path, const char* output_path, const Conv
   try {
     Sequence sequence;
     if (!ReadSequenceFile(input_path, settings, &sequence, reason)) return false;
-    WriteScope scope;
-    return WriteSequenceFile(sequence, input_path, output_path, settings, &scope, reason);
+    return WriteSequenceFile(sequence, input_path, output_path, settings, reason);
   } catch (const std::bad_alloc&) {
     SetReason(reason, "out of memory");  // short enough to need no memory of its own
     return false;

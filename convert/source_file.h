@@ -4,18 +4,12 @@
 
 #include <cstddef>  // std::size_t
 #include <cstdint>  // std::uint64_t
-#include <cstring>  // std::memcmp
 #include <memory>
 #include <string>
 
 #include "vpr/zip_entry.h"
 
 namespace quorvane {
-
-// Whether bytes start with a ZIP local header, the mark of a .vpr project.
-inline bool StartsWithZipLocalHeader(const void* bytes, std::size_t size) {
-  return size >= 4 && std::memcmp(bytes, "PK\3\4", 4) == 0;
-}
 
 // An open archive file, read at the offsets its directory gives: only its end,
 // its directory and the project entry are read, never the audio beside them.

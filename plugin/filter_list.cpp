@@ -62,26 +62,28 @@ void ForEachHostPair(const char* host_list, Visit visit) {
   }
 }
 
+constexpr std::size_t kOfferedPairCount = sizeof kOfferedPairs / sizeof kOfferedPairs[0];
+
 // Which of kOfferedPairs go before each "(*.*)" entry: those the list lacks.
 struct Insertion {
-  bool pairs[sizeof kOfferedPairs / sizeof kOfferedPairs[0]] = {};
-  std::uint32_t count = 0;
+  bool pairs[kOfferedPairCount] = {};
+  std::uint32_t Count() const {
+    std::uint32_t count = 0;
+    for (const bool inserted : pairs) count += inserted ? 1 : 0;
+    return count;
+  }
 };
 
 Insertion PairsToInsert(const char* host_list) {
-  bool offered[sizeof kOfferedPairs / sizeof kOfferedPairs[0]] = {};
+  Insertion insertion;
+  for (bool& inserted : insertion.pairs) inserted = true;
   ForEachHostPair(host_list,
                   [&](const char* description, std::size_t description_length, const char*, std::size_t) {
-                    for (std::size_t i = 0; i < sizeof kOfferedPairs / sizeof kOfferedPairs[0]; ++i) {
+                    for (std::size_t i = 0; i < kOfferedPairCount; ++i) {
                       if (EndsWith(description, description_length, kOfferedPairs[i].description_suffix))
-                        offered[i] = true;
+                        insertion.pairs[i] = false;
                     }
                   });
-  Insertion insertion;
-  for (std::size_t i = 0; i < sizeof kOfferedPairs / sizeof kOfferedPairs[0]; ++i) {
-    insertion.pairs[i] = !offered[i];
-    if (insertion.pairs[i]) ++insertion.count;
-  }
   return insertion;
 }
 
@@ -95,7 +97,7 @@ bool RebuildFilterList(const char* host_list, char* buffer, std::size_t buffer_s
                                  std::size_t pattern_length) {
     if (!fits) return;
     if (IsAllFilesDescription(description, description_length)) {
-      for (std::size_t i = 0; fits && i < sizeof kOfferedPairs / sizeof kOfferedPairs[0]; ++i) {
+      for (std::size_t i = 0; fits && i < kOfferedPairCount; ++i) {
         if (insertion.pairs[i])
           fits = Append(buffer, buffer_size, &used, kOfferedPairs[i].bytes, kOfferedPairs[i].size);
       }
@@ -108,7 +110,7 @@ bool RebuildFilterList(const char* host_list, char* buffer, std::size_t buffer_s
 
 std::uint32_t FilterIndexToDialog(const char* host_list, std::uint32_t host_index) {
   if (host_index == 0) return 0;
-  const std::uint32_t per_entry = PairsToInsert(host_list).count;
+  const std::uint32_t per_entry = PairsToInsert(host_list).Count();
   std::uint32_t pair = 0;
   std::uint32_t inserted = 0;
   bool found = false;
@@ -125,7 +127,7 @@ std::uint32_t FilterIndexToDialog(const char* host_list, std::uint32_t host_inde
 
 std::uint32_t FilterIndexToHost(const char* host_list, std::uint32_t dialog_index) {
   if (dialog_index == 0) return 0;
-  const std::uint32_t per_entry = PairsToInsert(host_list).count;
+  const std::uint32_t per_entry = PairsToInsert(host_list).Count();
   std::uint32_t pair = 0;
   std::uint32_t entry = 0;
   std::uint32_t host_index = 0;
@@ -134,10 +136,10 @@ std::uint32_t FilterIndexToHost(const char* host_list, std::uint32_t dialog_inde
                     if (host_index != 0) return;
                     ++pair;
                     // The inserted entries stand for the host's "(*.*)" entry right after them.
-                    if (IsAllFilesDescription(description, description_length) && dialog_index > entry &&
-                        dialog_index <= entry + per_entry)
-                      host_index = pair;
-                    if (IsAllFilesDescription(description, description_length)) entry += per_entry;
+                    if (IsAllFilesDescription(description, description_length)) {
+                      if (dialog_index > entry && dialog_index <= entry + per_entry) host_index = pair;
+                      entry += per_entry;
+                    }
                     if (++entry == dialog_index) host_index = pair;
                   });
   if (host_index != 0) return host_index;

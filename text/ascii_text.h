@@ -18,10 +18,6 @@ bool SameAscii(const Unit* units, std::size_t count, const char* constant) {
   return i == count;
 }
 
-inline bool SameText(const std::u16string& text, const char* constant) {
-  return SameAscii(text.data(), text.size(), constant);
-}
-
 // The index of the first constant the units equal, or -1.
 template <typename Unit>
 int MatchAscii(const Unit* units, std::size_t count, const char* const* constants,

@@ -1,9 +1,10 @@
 // UTF-16 document text to the 8-bit code page the host reads.
 #pragma once
 
-#include <algorithm>  // std::find_if, std::replace_if
+#include <algorithm>  // std::all_of, std::find_if, std::replace_if
 #include <cstddef>    // std::size_t
 #include <string>
+#include <string_view>
 
 namespace quorvane {
 
@@ -67,6 +68,22 @@ inline std::string EncodeLineText(const std::u16string& text, int code_page) {
     i += units;
   }
   return safe;
+}
+
+// EncodeLineText into *out, whose memory a caller can reuse from text to text.
+// ASCII, nearly every lyric and phoneme, which every accepted code page writes
+// as itself, is copied here (a line end as a blank); other text goes through
+// EncodeLineText.
+inline void EncodeLineTextInto(std::u16string_view text, int code_page, std::string* out) {
+  if (!std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x80; })) {
+    *out = EncodeLineText(std::u16string(text), code_page);
+    return;
+  }
+  out->resize(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    (*out)[i] = unit == u'\r' || unit == u'\n' ? ' ' : static_cast<char>(unit);
+  }
 }
 
 }  // namespace quorvane

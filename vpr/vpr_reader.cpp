@@ -959,6 +959,11 @@ class ProjectBuilder final {
 
   bool FinishController() {
     if (controller_decision_ != Decision::kRead) return true;
+    // A controller the VSQ file has no curve for leaves no points.
+    if (!controller_written_) {
+      track_.points.resize(controller_points_begin_);
+      return true;
+    }
     for (std::size_t i = controller_points_begin_; i < track_.points.size(); ++i) {
       ControlPoint& point = track_.points[i];
       point.curve = controller_curve_;
@@ -972,7 +977,6 @@ class ProjectBuilder final {
         point.value += 64;
       }
     }
-    if (!controller_written_) track_.points.resize(controller_points_begin_);
     return true;
   }
 

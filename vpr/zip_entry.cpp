@@ -67,7 +67,7 @@ bool FindProjectEntry(ArchiveBytes* archive, std::uint64_t size, EntryRecord* en
   unsigned char head[4];
   if (size < 4) return Fail(reason, "not a ZIP archive");
   if (!archive->Read(0, sizeof head, head, reason)) return false;
-  if (!HasSignature(head, 3, 4)) return Fail(reason, "not a ZIP archive");
+  if (!StartsWithZipLocalHeader(head, sizeof head)) return Fail(reason, "not a ZIP archive");
   // The end record is the last signature in the final bytes; the window also
   // holds the place of a ZIP64 locator before the earliest one.
   const std::uint64_t lowest = size > kEndRecordSearch ? size - kEndRecordSearch : 0;
@@ -110,15 +110,16 @@ bool FindProjectEntry(ArchiveBytes* archive, std::uint64_t size, EntryRecord* en
   unsigned char header[kDirectoryHeaderSize];
   unsigned char name[sizeof(kProjectEntryName) - 1];
   for (std::size_t index = 1; index <= entries; ++index) {
-    const std::string damaged =
-        "the archive's central directory is damaged at entry " + std::to_string(index);
-    if (left < kDirectoryHeaderSize) return Fail(reason, damaged);
+    const auto damaged = [&] {
+      return Fail(reason, "the archive's central directory is damaged at entry " + std::to_string(index));
+    };
+    if (left < kDirectoryHeaderSize) return damaged();
     if (!archive->Read(at, sizeof header, header, reason)) return false;
-    if (!HasSignature(header, 1, 2)) return Fail(reason, damaged);
+    if (!HasSignature(header, 1, 2)) return damaged();
     const std::size_t name_length = Read16(header + 28);
     const std::size_t record_size =
         kDirectoryHeaderSize + name_length + Read16(header + 30) + Read16(header + 32);
-    if (left < record_size) return Fail(reason, damaged);
+    if (left < record_size) return damaged();
     if (name_length == sizeof name) {
       if (!archive->Read(at + kDirectoryHeaderSize, sizeof name, name, reason)) return false;
       if (IsProjectName(name, sizeof name)) {

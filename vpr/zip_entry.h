@@ -3,9 +3,15 @@
 
 #include <cstddef>  // std::size_t
 #include <cstdint>  // std::uint64_t
+#include <cstring>  // std::memcmp
 #include <string>
 
 namespace quorvane {
+
+// Whether bytes start with a ZIP local header, the mark of a .vpr project.
+inline bool StartsWithZipLocalHeader(const void* bytes, std::size_t size) {
+  return size >= 4 && std::memcmp(bytes, "PK\3\4", 4) == 0;
+}
 
 // The entry that holds the project, compared with every '\' read as '/'.
 constexpr char kProjectEntryName[] = "Project/sequence.json";

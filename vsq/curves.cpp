@@ -15,8 +15,6 @@ const char* const kSectionNames[kCurveCount] = {
 
 }  // namespace
 
-const char* CurveSectionName(CurveId curve) { return kSectionNames[static_cast<std::size_t>(curve)]; }
-
 void AddCurvePoint(TrackContext& context, CurveId curve, std::int32_t tick, std::int32_t value) {
   context.curves[static_cast<std::size_t>(curve)].push_back({tick, value});
 }

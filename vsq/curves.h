@@ -11,7 +11,4 @@ void AddCurvePoint(TrackContext& context, CurveId curve, std::int32_t tick, std:
 // Writes every curve that has points, in the order of CurveId.
 void WriteCurves(TrackContext& context);
 
-// The section name of a curve.
-const char* CurveSectionName(CurveId curve);
-
 }  // namespace quorvane

@@ -32,33 +32,6 @@ bool IsConsonant(const std::string& phoneme) {
   return consonants.count(phoneme) != 0;
 }
 
-namespace {
-
-// Whether every unit is ASCII, which every code page writes as itself.
-bool IsAscii(std::u16string_view text) {
-  for (const char16_t unit : text) {
-    if (unit >= 0x80) return false;
-  }
-  return true;
-}
-
-// EncodeLineText into *out, whose memory is reused from note to note. ASCII,
-// nearly every lyric and phoneme, is written here (a line end as a blank, as
-// EncodeLineText writes it); any other text goes through the code page.
-void EncodeLineInto(std::u16string_view text, int code_page, std::string* out) {
-  if (!IsAscii(text)) {
-    *out = EncodeLineText(std::u16string(text), code_page);
-    return;
-  }
-  out->resize(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t unit = text[i];
-    (*out)[i] = unit == u'\r' || unit == u'\n' ? ' ' : static_cast<char>(unit);
-  }
-}
-
-}  // namespace
-
 void WriteLyricHandle(TrackContext& context, LyricScratch& scratch, const Note& note) {
   const std::u16string& text = context.sequence->text;
   const std::u16string_view lyric = std::u16string_view(text).substr(note.lyric.offset, note.lyric.length);
@@ -74,8 +47,8 @@ void WriteLyricHandle(TrackContext& context, LyricScratch& scratch, const Note& 
   }
   const int code_page = context.settings->code_page;
   std::string& encoded_phonemes = scratch.phonemes;
-  EncodeLineInto(phonemes, code_page, &encoded_phonemes);
-  EncodeLineInto(lyric, code_page, &scratch.lyric);
+  EncodeLineTextInto(phonemes, code_page, &encoded_phonemes);
+  EncodeLineTextInto(lyric, code_page, &scratch.lyric);
   PieceBuilder piece(context.stream);
   piece << "[h#";
   // Text ends at a NUL, as printf's %s does.

@@ -35,7 +35,7 @@ VoiceTable BuildVoiceTable(const Sequence& sequence) {
   VoiceTable voices;
   std::int32_t index = 0;
   for (const Voice& voice : sequence.voices) {
-    VoiceEntry& entry = voices[WrapAdd(WrapMultiply(voice.bank, 256), voice.program)];
+    VoiceEntry& entry = voices[VoiceKey(voice.bank, voice.program)];
     entry.index = index++;
     entry.name = voice.name;
   }

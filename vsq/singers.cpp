@@ -36,7 +36,7 @@ void WritePartSingerHandle(TrackContext& context, const Part& part) {
   const std::int32_t bs = part.singer_bank;
   const std::int32_t pc = part.singer_program;
   // A voice the table does not list sings as voice 0 with no name; the table stays as it is.
-  const auto found_voice = context.voices->find(WrapAdd(WrapMultiply(bs, 256), pc));
+  const auto found_voice = context.voices->find(VoiceKey(bs, pc));
   const bool listed = found_voice != context.voices->end();
   const std::int32_t index = listed ? found_voice->second.index : 0;
   const std::string name = listed ? EncodeLineText(TextOf(*context.sequence, found_voice->second.name),

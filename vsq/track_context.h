@@ -92,6 +92,11 @@ inline std::int32_t WrapMultiply(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
 }
 
+// The voice table's key of a bank and program, as the singer events look it up.
+inline std::int32_t VoiceKey(std::int32_t bank, std::int32_t program) {
+  return WrapAdd(WrapMultiply(bank, 256), program);
+}
+
 // Sorts by tick, keeping the order of entries at one tick.
 template <typename Entry>
 void SortByTick(std::vector<Entry>& entries) {

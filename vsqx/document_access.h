@@ -122,9 +122,6 @@ class FirstChildren {
   // Require, then ReadInteger.
   std::int32_t Integer(std::size_t i) const { return ReadInteger(Require(i)); }
 
-  // Hands the child over (it may be null), for a reader that keeps it.
-  Node Take(std::size_t i) { return std::move(found_[i]); }
-
  private:
   const Node& parent_;
   const char* const (&names_)[Count];
