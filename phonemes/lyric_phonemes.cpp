@@ -1,8 +1,9 @@
-// The lyric rules over the compiled tables: one key per lyric, one binary search per sung note.
+// The lyric rules over the compiled tables: one key per lyric, one hash lookup per sung note.
 #include "phonemes/lyric_phonemes.h"
 
-#include <cstddef>  // std::size_t
-#include <cstdint>  // std::uint64_t
+#include <cstddef>   // std::size_t
+#include <cstdint>   // std::uint16_t, std::uint64_t
+#include <iterator>  // std::size
 
 #include "phonemes/phoneme_table_rows.h"
 
@@ -11,9 +12,8 @@ namespace quorvane {
 namespace {
 
 // No table key is longer than three UTF-16 units, so a folded lyric of up to
-// three packs into one integer, units left-aligned: the integers sort as the
-// keys do. 0 stands for a lyric that cannot be a key (empty, longer, or
-// holding U+0000, which packing could not tell from the end).
+// three packs into one integer. 0 stands for a lyric that cannot be a key
+// (empty, longer, or holding U+0000, which packing could not tell from the end).
 constexpr std::size_t kLongestKey = 3;
 constexpr std::uint64_t kNoKey = 0;
 
@@ -34,53 +34,64 @@ constexpr std::uint64_t KeyOf(std::u16string_view lyric) {
   return key;
 }
 
-template <std::size_t kCount>
-struct KeyIndex {
-  std::uint64_t keys[kCount] = {};
-  std::string_view phonemes[kCount] = {};
+// Both syllable tables in one open-addressing hash that the compiler builds: a
+// lookup reads one slot or a few neighbours. A binary search over the rows made
+// each note cost twice as much in the 32-bit build.
+constexpr std::size_t kKanaCount = std::size(kKanaRows);
+constexpr std::size_t kSyllableCount = kKanaCount + std::size(kRomajiRows);
+constexpr unsigned kSlotBits = 10;
+constexpr std::size_t kSlotCount = std::size_t{1} << kSlotBits;  // about a quarter full
+static_assert(kSyllableCount < kSlotCount / 2, "the hash needs room to stay fast");
+
+constexpr std::size_t SlotOf(std::uint64_t key) {
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - kSlotBits));  // Fibonacci hashing
+}
+
+struct SyllableIndex {
+  std::uint64_t keys[kSlotCount] = {};  // kNoKey in an empty slot
+  std::uint16_t rows[kSlotCount] = {};
+  std::string_view phonemes[kSyllableCount] = {};  // kana rows, then romaji rows
+  bool keys_valid = true;                          // every key folded, packable and given once
+  std::size_t longest_run = 0;                     // of filled slots: what a lookup may read at most
 };
 
-template <std::size_t kCount>
-constexpr KeyIndex<kCount> IndexOf(const PhonemeRow (&rows)[kCount]) {
-  KeyIndex<kCount> index;
-  for (std::size_t i = 0; i < kCount; ++i) {
-    index.keys[i] = KeyOf(rows[i].key);
-    index.phonemes[i] = rows[i].phonemes;
+constexpr SyllableIndex IndexSyllables() {
+  SyllableIndex index;
+  for (std::size_t row = 0; row < kSyllableCount; ++row) {
+    const PhonemeRow& entry = row < kKanaCount ? kKanaRows[row] : kRomajiRows[row - kKanaCount];
+    for (const char16_t unit : entry.key) {
+      if (FoldUnit(unit) != unit) index.keys_valid = false;  // a lookup would never meet it
+    }
+    const std::uint64_t key = KeyOf(entry.key);
+    if (key == kNoKey) index.keys_valid = false;
+    std::size_t slot = SlotOf(key);
+    for (; index.keys[slot] != kNoKey; slot = (slot + 1) % kSlotCount) {
+      if (index.keys[slot] == key) index.keys_valid = false;  // the second row would hide
+    }
+    index.keys[slot] = key;
+    index.rows[slot] = static_cast<std::uint16_t>(row);
+    index.phonemes[row] = entry.phonemes;
+  }
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < 2 * kSlotCount; ++i) {  // twice round: runs wrap
+    run = index.keys[i % kSlotCount] == kNoKey ? 0 : run + 1;
+    if (run > index.longest_run) index.longest_run = run;
   }
   return index;
 }
 
-// Whether every key is already folded, packs, and comes after the one before:
-// the search below needs it, and a repeated key would hide a row.
-template <std::size_t kCount>
-constexpr bool InKeyOrder(const PhonemeRow (&rows)[kCount]) {
-  for (std::size_t i = 0; i < kCount; ++i) {
-    for (const char16_t unit : rows[i].key) {
-      if (FoldUnit(unit) != unit) return false;
-    }
-    if (KeyOf(rows[i].key) == kNoKey || (i > 0 && KeyOf(rows[i - 1].key) >= KeyOf(rows[i].key))) return false;
+constexpr SyllableIndex kSyllables = IndexSyllables();
+static_assert(kSyllables.keys_valid,
+              "every kana and romaji key must be a folded lyric of up to three units, once");
+static_assert(kSyllables.longest_run <= 8,
+              "the keys cluster in the hash: change kSlotBits or the multiplier");
+
+// The phonemes of the syllable with this key, or empty.
+std::string_view FindSyllable(std::uint64_t key) {
+  for (std::size_t slot = SlotOf(key);; slot = (slot + 1) % kSlotCount) {
+    if (kSyllables.keys[slot] == key) return kSyllables.phonemes[kSyllables.rows[slot]];
+    if (kSyllables.keys[slot] == kNoKey) return {};
   }
-  return true;
-}
-
-static_assert(InKeyOrder(kKanaRows), "the kana rows must be folded keys in increasing order");
-static_assert(InKeyOrder(kRomajiRows), "the romaji rows must be folded keys in increasing order");
-
-constexpr auto kKanaIndex = IndexOf(kKanaRows);
-constexpr auto kRomajiIndex = IndexOf(kRomajiRows);
-
-// The phonemes of key in index, or empty: a lower bound without branches on
-// the comparisons, which a song's varied lyrics would mispredict.
-template <std::size_t kCount>
-std::string_view Find(const KeyIndex<kCount>& index, std::uint64_t key) {
-  std::size_t first = 0;
-  std::size_t length = kCount;
-  while (length > 1) {
-    const std::size_t half = length / 2;
-    first = index.keys[first + half - 1] < key ? first + half : first;
-    length -= half;
-  }
-  return index.keys[first] == key ? index.phonemes[first] : std::string_view();
 }
 
 constexpr std::uint64_t kNasalKeys[] = {KeyOf(u"ん"), KeyOf(u"n"), KeyOf(u"nn")};
@@ -102,8 +113,7 @@ LyricSound LookUpLyric(std::u16string_view lyric) {
   for (const std::uint64_t nasal : kNasalKeys) {
     if (key == nasal) return {LyricKind::kMoraicNasal, {}};
   }
-  // Kana keys are hiragana and romaji keys ASCII: the first unit picks the table.
-  const std::string_view phonemes = lyric[0] < 0x80 ? Find(kRomajiIndex, key) : Find(kKanaIndex, key);
+  const std::string_view phonemes = FindSyllable(key);
   if (phonemes.empty()) return {LyricKind::kUnknown, kUnknownPhonemes};
   return {LyricKind::kSyllable, phonemes};
 }

@@ -69,8 +69,8 @@ struct SyllableTable {
   std::size_t rows;
 };
 
-// Row for row: the file's rows in key order are the compiled rows, and each
-// key, as written and in capitals or katakana, looks up its row's phonemes.
+// Row for row, in the files' order; and each key, as written and in capitals
+// or katakana, looks up its row's phonemes.
 TEST(PhonemeTableRowsTest, SyllableTablesAreTheFiles) {
   const SyllableTable tables[] = {
       {"kana.tsv", "kana", kKanaRows, std::size(kKanaRows), 145},
@@ -82,28 +82,25 @@ TEST(PhonemeTableRowsTest, SyllableTablesAreTheFiles) {
     ASSERT_TRUE(ReadTable(table.file, &file));
     EXPECT_EQ(file.rows.size(), table.rows);
     ASSERT_EQ(table.compiled_count, file.rows.size());
+    const bool kana = std::string(table.file) == "kana.tsv";
     const std::size_t key = file.Column(table.key_column);
+    const std::size_t other_form = kana ? file.Column("katakana") : key;
     const std::size_t phonemes = file.Column("phonemes");
-    std::vector<std::pair<std::u16string, std::string>> expected;
-    for (const std::vector<std::string>& row : file.rows)
-      expected.emplace_back(Utf16Of(row[key]), row[phonemes]);
-    std::sort(expected.begin(), expected.end());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-      SCOPED_TRACE(Utf8Of(expected[i].first));
-      EXPECT_EQ(table.compiled[i].key, expected[i].first) << "compiled key " << Utf8Of(table.compiled[i].key);
-      EXPECT_EQ(table.compiled[i].phonemes, expected[i].second);
-      const LyricSound sound = LookUpLyric(expected[i].first);
-      EXPECT_EQ(sound.kind, LyricKind::kSyllable);
-      EXPECT_EQ(sound.phonemes, expected[i].second);
-    }
-    for (const std::vector<std::string>& row : file.rows) {
-      std::string capitals = row[key];
-      std::transform(capitals.begin(), capitals.end(), capitals.begin(),
-                     [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; });
-      const std::string other_form =
-          std::string(table.file) == "kana.tsv" ? row[file.Column("katakana")] : capitals;
-      SCOPED_TRACE(other_form);
-      EXPECT_EQ(LookUpLyric(Utf16Of(other_form)).phonemes, row[phonemes]);
+    for (std::size_t i = 0; i < file.rows.size(); ++i) {
+      const std::vector<std::string>& row = file.rows[i];
+      SCOPED_TRACE(row[key]);
+      EXPECT_EQ(Utf8Of(table.compiled[i].key), row[key]);
+      EXPECT_EQ(table.compiled[i].phonemes, row[phonemes]);
+      std::string other = row[other_form];
+      if (!kana) {
+        std::transform(other.begin(), other.end(), other.begin(),
+                       [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; });
+      }
+      for (const std::string& lyric : {row[key], other}) {
+        const LyricSound sound = LookUpLyric(Utf16Of(lyric));
+        EXPECT_EQ(sound.kind, LyricKind::kSyllable) << lyric;
+        EXPECT_EQ(sound.phonemes, row[phonemes]) << lyric;
+      }
     }
   }
 }
