@@ -75,7 +75,8 @@ def child(element, name):
 
 
 def notes(doc):
-    return [{name: child(n, name) for name in ("t", "dur", "n", "v", "y", "p")} for n in doc.getElementsByTagName("note")]
+    fields = ("t", "dur", "n", "v", "y", "p")
+    return [{name: child(n, name) for name in fields} for n in doc.getElementsByTagName("note")]
 
 
 def lyrics_and_phonemes(doc):
@@ -346,7 +347,8 @@ class TwinTest(unittest.TestCase):
             ("(3/4/0),(4/4/8),", 5760, [(0, 3, 4), (12, 4, 4)]),
             ("(3/4/2)", 7680, [(0, 4, 4), (6, 3, 4)]),
             ("(6/8/0),(3/4/0)", 5760, [(0, 6, 8), (0, 3, 4)]),
-            ("(7/8/0),(4/7/3),(255/2147483647/2147483643)", 6720, [(0, 7, 8), (7, 4, 7), (2147483647, 255, 2147483647)]),
+            ("(7/8/0),(4/7/3),(255/2147483647/2147483643)", 6720,
+             [(0, 7, 8), (7, 4, 7), (2147483647, 255, 2147483647)]),
             ("(05/016/00)", 2400, [(0, 5, 16)]),
             ("(2/4/1),(2/4/1)", 7680, [(0, 4, 4), (5, 2, 4), (5, 2, 4)]),
         ]
@@ -428,8 +430,8 @@ class LyricTest(unittest.TestCase):
             (["m", "-", "にゃ", "+"], ["m", "m", "J a", "a"]),
             (["ン", "ガ", "N", "ki", "nn", "m", "n", "dzu"], ["N", "g a", "N'", "k' i", "m", "m", "N\\", "a"]),
             (["ん", "ん", "ん", "xiang", "ん", "-", "ん"], ["N\\", "N\\", "N\\", "a", "N\\", "N\\", "N\\"]),
-            (["ん", "た", "ん", "ちゅ", "ん", "び", "ん", "ふ", "ん", "っ"], ["n", "t a", "n", "tS M", "m'", "b' i",
-                                                                       "N\\", "p\\ M", "N\\", "Sil"]),
+            (["ん", "た", "ん", "ちゅ", "ん", "び", "ん", "ふ", "ん", "っ"],
+             ["n", "t a", "n", "tS M", "m'", "b' i", "N\\", "p\\ M", "N\\", "Sil"]),
             (["ん", "でぃ", "ん", "ぎ", "ん", "ぴゃ"], ["n", "d' i", "N'", "g' i", "m'", "p' a"]),
         ]
         for lyrics, expected in cases:
@@ -511,8 +513,8 @@ class RefusalTest(unittest.TestCase):
             (song(note(extra=["Velocity=1,5"])), 'note [#0000] (line 10): Velocity "1,5" is not a number'),
             (song(note(extra=["Intensity= 100"])), 'note [#0000] (line 10): Intensity " 100" is not a number'),
             (song(note("R", key="x", extra=["Velocity=x", "Intensity=x"])), None),
-            (song(note(extra=["Velocity=1000000", "Intensity=-5", "Moduration=x", "PBS=x"]), note(number="1", length="1")),
-             None),
+            (song(note(extra=["Velocity=1000000", "Intensity=-5", "Moduration=x", "PBS=x"]),
+                  note(number="1", length="1")), None),
         ]
         for text, expected in cases:
             with self.subTest(expected):
@@ -531,7 +533,8 @@ class RefusalTest(unittest.TestCase):
             (song(note(length="x"), setting=s + "TimeSignatures=x\nTempo=x\n"), "[#SETTING] (line 5): Tempo"),
             (song(setting=s + "TimeSignatures=(4/7/0),(256/4/1)\n"), "[#SETTING] (line 4): TimeSignatures: time "
                                                                        "signature 2 has the numerator 256"),
-            (song(setting=s + "TimeSignatures=(4/7/0)\n"), "[#SETTING] (line 4): TimeSignatures: time signature 1, 4/7"),
+            (song(setting=s + "TimeSignatures=(4/7/0)\n"),
+             "[#SETTING] (line 4): TimeSignatures: time signature 1, 4/7"),
             (song(note("R", extra=["Tempo=x"]), note(number="1", length=None),
                   setting="[#SETTING]\n[#SETTING]\nTempo=120\n"), "note [#0000] (line 10): Tempo"),
             (song(note(extra=["Velocity=x"]), note(number="1", length=None)), "note [#0000] (line 10): Velocity"),
