@@ -38,6 +38,17 @@ using namespace harness;
 const wchar_t kPathTooLongText[] = L"変換したファイルのパスが長すぎて、エディタに渡せません。";
 const wchar_t kClosedText[] =
     L"ダイアログを開いている間にプラグインが終了したため、ファイルを変換しませんでした。";
+// The plug-in's box for an audiotemp folder it cannot make or write: then the folder and the system's reason.
+const wchar_t kFolderText[] = L"変換したファイルを置くフォルダを作れないか、そこに書き込めません。\n";
+
+// The system's words for an error code, in the system code page.
+std::string SystemReason(DWORD error) {
+  char text[512] = "";
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                                sizeof text, nullptr);
+  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == ' ')) --length;
+  return std::string(text, length);
+}
 
 // How long a call from another thread may take before it counts as hung.
 constexpr DWORD kHangMilliseconds = 30000;
@@ -399,10 +410,14 @@ void ScenarioNoCom(Harness& harness) {
 void ScenarioNoAudiotemp(Harness& harness) {
   const std::string audiotemp = InFolder("audiotemp");
   {
-    // A file where the folder should be: no folder can be made there.
+    // A file where the folder should be: no folder can be made there, and the box says so, not that the
+    // document could not be read.
     std::ofstream(audiotemp, std::ios::binary) << "not a folder";
+    const DWORD error = CreateDirectoryA(audiotemp.c_str(), nullptr) ? 0 : GetLastError();
     DialogCall call("vsq");
-    ExpectFailure(harness, &call, "song.vsqx", "a file named audiotemp");
+    ExpectFailure(harness, &call, "song.vsqx", "a file named audiotemp",
+                  Ansi(kFolderText) + audiotemp + "\n" + SystemReason(error));
+    Check(error != 0 && !SystemReason(error).empty(), "a file named audiotemp: the system has a reason");
     Check(ReadFileBytes(audiotemp) == "not a folder", "a file named audiotemp: the file is left as it was");
     DeleteFileA(audiotemp.c_str());
   }
@@ -411,6 +426,24 @@ void ScenarioNoAudiotemp(Harness& harness) {
   const DWORD attributes = GetFileAttributesA(audiotemp.c_str());
   Check(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
         "no audiotemp folder: the plug-in made it");
+}
+
+// An audiotemp folder nobody may write into (run_host_harness locks it): the
+// box names the folder and the system's reason, and nothing is left in it.
+void ScenarioUnwritableAudiotemp(Harness& harness) {
+  const std::string audiotemp = InFolder("audiotemp");
+  const std::string probe = InFolder("audiotemp\\probe.mid");
+  const HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const DWORD error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    DeleteFileA(probe.c_str());
+    std::printf("host harness unwritable_audiotemp: skipped, the folder could not be locked here\n");
+    return;
+  }
+  DialogCall call("vsq");
+  ExpectFailure(harness, &call, "song.vsqx", "an audiotemp folder nobody may write into",
+                Ansi(kFolderText) + audiotemp + "\n" + SystemReason(error));
 }
 
 void ScenarioFilterIndex(Harness& harness) {
@@ -849,6 +882,7 @@ int main(int argc, char** argv) {
       {"unload_from_thread", {ScenarioUnloadFromThread, Ending::kOwn}},
       {"no_com", {ScenarioNoCom, Ending::kFinalize}},
       {"no_audiotemp", {ScenarioNoAudiotemp, Ending::kFinalize}},
+      {"unwritable_audiotemp", {ScenarioUnwritableAudiotemp, Ending::kFinalize}},
       {"filter_index", {ScenarioFilterIndex, Ending::kFinalize}},
       {"document_names", {ScenarioDocumentNames, Ending::kFinalize}},
       {"multiselect", {ScenarioMultiselect, Ending::kFinalize}},
