@@ -4,6 +4,8 @@
 #include <algorithm>  // std::all_of, std::find_if, std::replace_if
 #include <cstddef>    // std::size_t
 
+#include "text/unicode.h"
+
 namespace quorvane {
 
 std::string SupportedCodePageList() {
@@ -34,11 +36,7 @@ std::string EncodeLineText(const std::u16string& text, int code_page) {
   if (bytes.find_first_of("\r\n") == std::string::npos) return bytes;
   std::string safe;
   for (std::size_t i = 0; i < text.size();) {
-    // A surrogate pair is one character.
-    const std::size_t units = i + 1 < text.size() && text[i] >= 0xD800 && text[i] <= 0xDBFF &&
-                                      text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF
-                                  ? 2
-                                  : 1;
+    const std::size_t units = CharacterUnits(text, i);
     const std::string one = line_end(text[i]) ? " " : EncodeText(text.substr(i, units), code_page);
     safe += one.find_first_of("\r\n") == std::string::npos ? one : "?";
     i += units;
