@@ -1,6 +1,7 @@
 // Places in words, built only when a reason needs them.
 #include "sequence/place.h"
 
+#include <string_view>
 #include <utility>  // std::move
 
 namespace quorvane {
@@ -31,6 +32,25 @@ std::string PlaceText(const Place& at, const SourceWords& words) {
 std::string Placed(std::string reason, const Place& at, const SourceWords& words) {
   const std::string place = PlaceText(at, words);
   if (!place.empty()) reason += " of " + place;
+  return reason;
+}
+
+std::string FillReason(const char* form, const std::string& value, const std::string& place) {
+  static constexpr std::string_view kValue = "{value}";
+  static constexpr std::string_view kPlace = "{place}";
+  std::string reason;
+  for (std::string_view rest = form; !rest.empty();) {
+    if (rest.compare(0, kValue.size(), kValue) == 0) {
+      reason += value;
+      rest.remove_prefix(kValue.size());
+    } else if (rest.compare(0, kPlace.size(), kPlace) == 0) {
+      reason += place;
+      rest.remove_prefix(kPlace.size());
+    } else {
+      reason += rest.front();
+      rest.remove_prefix(1);
+    }
+  }
   return reason;
 }
 

@@ -24,6 +24,9 @@ std::string PlaceLevel(const char* name, std::size_t number);
 // "note 2 of musicalPart 1 of vsTrack 1", "part 1 of track 2".
 std::string PlaceText(const Place& at, const SourceWords& words);
 
+// A reason form (MasterReasonForms) with {value} and {place} filled in.
+std::string FillReason(const char* form, const std::string& value, const std::string& place);
+
 // The reason with its place: "missing element <y> in <note> of note 2 of
 // musicalPart 1 of vsTrack 1". A place that is all 0 adds nothing.
 std::string Placed(std::string reason, const Place& at, const SourceWords& words);

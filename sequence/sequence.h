@@ -42,16 +42,20 @@ struct Voice {
 };
 
 // A tempo change at an absolute tick; bpm is beats per minute times 100.
+// source_number counts it as its source does, from 1, for the writer's
+// reasons; 0 for one the reader made up (SourceWords::made_tempo names it).
 struct Tempo {
   std::int32_t tick = 0;
   std::int32_t bpm = 0;
+  std::uint32_t source_number = 0;
 };
 
-// A time signature from a measure on.
+// A time signature from a measure on; source_number as for a tempo.
 struct TimeSignature {
   std::int32_t measure = 0;
   std::int32_t numerator = 0;
   std::int32_t denominator = 0;
+  std::uint32_t source_number = 0;
 };
 
 // One controller point, at a tick relative to its part.
@@ -158,6 +162,19 @@ struct Stop {
   std::string reason;
 };
 
+// How the writer words a master-track value it cannot write, as the source
+// would say it: {value} stands for the value, {place} for where the source
+// has it ("tempo 2 of <masterTrack>"). One copy of the writer's arithmetic
+// then words every format's reasons.
+struct MasterReasonForms {
+  const char* no_tempo;                // a tempo of 0 or less
+  const char* slow_tempo;              // slower than a MIDI tempo (three bytes of microseconds)
+  const char* tempo_before_start;      // a tempo change before tick 0
+  const char* bad_numerator;           // a numerator outside 0..255
+  const char* bad_denominator;         // a denominator of 0 or less
+  const char* signature_before_start;  // a time signature whose measures put it before tick 0
+};
+
 // The words the writer's own reasons use for the places of the source, so
 // that a reason names what the user's file holds ("note 2 of musicalPart 1 of
 // vsTrack 1", "note 2 of part 1 of track 1").
@@ -171,6 +188,12 @@ struct SourceWords {
   const char* document;        // "the document", "the project"
   const char* track_elements;  // what the track count counts: "vsTrack elements", "converted tracks"
   const char* no_voice;        // the reason when no voice is listed but a track needs its initial singer
+  MasterReasonForms master_reasons;
+  // Where the master-track entries a reader made up (source_number 0) come
+  // from ("\"global\" of \"tempo\" of masterTrack"); null for a source
+  // whose reader makes none up.
+  const char* made_tempo;
+  const char* made_time_signature;
 };
 
 struct Sequence {

@@ -36,12 +36,21 @@ const SourceWords kProjectWords{"masterTrack",
                                 "note",
                                 "the project",
                                 "converted tracks",
-                                "the project has no part that sings"};
+                                "the project has no part that sings",
+                                {"\"value\" in {place} is {value}, which is no tempo",
+                                 "\"value\" in {place} is {value}, slower than a MIDI tempo can express",
+                                 "{place} falls at tick {value}, before the start",
+                                 "\"numer\" in {place} is {value}, which does not fit a time signature",
+                                 "\"denom\" in {place} is {value}, which is no time signature",
+                                 "{place} falls at tick {value}, before the start"},
+                                // The twin's first tempo, made from the global one where no event is at 0,
+                                // and its 4/4, where no signature is at bar 0.
+                                "\"global\" of \"tempo\" of masterTrack",
+                                "the 4/4 at bar 0 of masterTrack"};
 
 constexpr std::int32_t kInt32Max = 2147483647;
 // The fewest bytes of JSON one control point takes: {"pos":0,"value":0} and a comma.
 constexpr std::size_t kSmallestPointText = 20;
-constexpr std::int32_t kSlowestTempo = 358;  // below it a quarter note outlasts a MIDI tempo (0xFFFFFF us)
 
 // The objects and arrays the reader knows; kSkip is any other (its content is never looked at).
 enum class Frame : std::uint8_t {
@@ -336,8 +345,6 @@ class ProjectBuilder final {
   SequenceBuilder& out() { return out_; }
 
   const std::string& reason() const { return reason_; }
-  // A failure of the twin's master track, met after the whole project was read.
-  const std::string& master_reason() const { return master_reason_; }
   // Whether a converted track would need a singer that no part names.
   bool lacks_singer() const { return !sequence_.tracks.empty() && sequence_.voices.empty(); }
 
@@ -752,8 +759,8 @@ class ProjectBuilder final {
         if (tempo_pos_ < 0) {
           return Raise("\"pos\" in " + PlaceOf(frame) + " is " + std::to_string(tempo_pos_) + ", below 0");
         }
-        sequence_.tempos.push_back(Tempo{tempo_pos_, tempo_value_});
-        has_start_tempo_ = has_start_tempo_ || tempo_pos_ == 0;
+        sequence_.tempos.push_back(
+            Tempo{tempo_pos_, tempo_value_, static_cast<std::uint32_t>(tempo_number_)});
         return true;
       case Frame::kVoice:
         voice_names_.emplace(voice_component_, voice_name_);  // the first of a compID counts
@@ -813,7 +820,7 @@ class ProjectBuilder final {
     if (signature_.denominator < 1) {
       return Raise("\"denom\" in " + place + " is " + std::to_string(signature_.denominator) + ", below 1");
     }
-    if (signature_bar_ == 0) first_signature_number_ = time_signature_number_;
+    signature_.source_number = static_cast<std::uint32_t>(time_signature_number_);
     sequence_.time_signatures.push_back(signature_);
     return true;
   }
@@ -924,7 +931,7 @@ class ProjectBuilder final {
     return true;
   }
 
-  // The positions move by the pre-measures, known only now; the checks of the twin's master track follow.
+  // The positions move by the pre-measures, known only now.
   bool FinishProject() {
     const PreMeasureFault fault = AddPreMeasures(sequence_, global_tempo_);
     const auto moved = [&](std::int32_t tick) {
@@ -947,8 +954,6 @@ class ProjectBuilder final {
       case PreMeasureFault::kNone:
         break;
     }
-    if (CheckTempos()) CheckSignatureTicks();
-
     for (std::size_t i = 0; i < sequence_.voices.size(); ++i) {
       const auto named = voice_names_.find(voice_components_[i]);
       if (named != voice_names_.end()) {
@@ -964,61 +969,10 @@ class ProjectBuilder final {
     return true;
   }
 
-  // The twin's conversion refuses a tempo a MIDI file cannot hold. It would
-  // count the first tempo it made from the global one; the reason names the
-  // project's own place instead. The twin's conversion meets it after the track
-  // count, so it is kept for the writer's stage there (master_reason_).
-  bool CheckTempos() {
-    const auto check = [&](std::int32_t value, const std::string& place) {
-      if (value <= 0) {
-        master_reason_ = "\"value\" in " + place + " is " + std::to_string(value) + ", which is no tempo";
-      } else if (value < kSlowestTempo) {
-        master_reason_ = "\"value\" in " + place + " is " + std::to_string(value) +
-                         ", slower than a MIDI tempo can express";
-      }
-      return master_reason_.empty();
-    };
-    // The one made from the global tempo, when there is one, went first.
-    const std::size_t made = has_start_tempo_ ? 0 : 1;
-    if (made == 1 && !check(global_tempo_, "\"global\" of \"tempo\" of masterTrack")) return false;
-    for (std::size_t i = made; i < sequence_.tempos.size(); ++i) {
-      if (!check(sequence_.tempos[i].bpm, PlaceLevel("tempo", i + 1 - made) + " of masterTrack"))
-        return false;
-    }
-    return true;
-  }
-
-  // The twin's conversion puts each time signature at a tick from the measures
-  // before it, as a 32-bit value; one that comes out before the start fails.
-  // Done here with the same arithmetic, so that the reason counts the project's signatures.
-  bool CheckSignatureTicks() {
-    const std::size_t added = first_signature_number_ == 0 ? 1 : 0;
-    std::uint32_t tick = 0;
-    std::int32_t measure = 0, numerator = 4, denominator = 4;
-    for (std::size_t i = 0; i < sequence_.time_signatures.size(); ++i) {
-      const TimeSignature& signature = sequence_.time_signatures[i];
-      const std::int32_t span = static_cast<std::int32_t>(static_cast<std::uint32_t>(
-                                    static_cast<std::uint32_t>(signature.measure - std::int64_t{measure}) *
-                                    static_cast<std::uint32_t>(numerator) * kTicksPerWholeNote)) /
-                                denominator;
-      tick += static_cast<std::uint32_t>(span);
-      measure = signature.measure;
-      numerator = signature.numerator;
-      denominator = signature.denominator;
-      if (static_cast<std::int32_t>(tick) < 0) {
-        master_reason_ = PlaceLevel("time signature", i + 1 - added) + " of masterTrack falls at tick " +
-                         std::to_string(static_cast<std::int32_t>(tick)) + ", before the start";
-        return false;
-      }
-    }
-    return true;
-  }
-
   SequenceBuilder out_;
   Sequence& sequence_;
   const std::size_t point_bound_;
   std::string reason_;
-  std::string master_reason_;
   std::vector<OpenFrame> stack_;
   std::u16string scratch_;
 
@@ -1028,9 +982,7 @@ class ProjectBuilder final {
   // The master track.
   TimeSignature signature_;
   std::int32_t signature_bar_ = 0;
-  std::size_t first_signature_number_ = 0;  // of the one in force at bar 0; 0: none there
   std::int32_t tempo_pos_ = 0, tempo_value_ = 0;
-  bool has_start_tempo_ = false;
   std::int32_t global_tempo_ = kTwinTempo;
 
   // The voices: names from the list, the table from the parts.
@@ -1076,13 +1028,9 @@ Sequence ReadVprProject(std::string json) {
     ProjectBuilder builder(&sequence, json.size() / kSmallestPointText);
     switch (ReadJson(&json, &builder, &reason)) {
       case JsonRead::kRead:
-        if (!builder.master_reason().empty()) {
-          builder.out().Reach(Stage::kHeader);
-          builder.out().Stop(builder.master_reason());
-        } else if (builder.lacks_singer()) {
+        if (builder.lacks_singer()) {
           // The twin's conversion would fail in its first track for an empty
-          // voice table; the reason speaks of the project, and nothing before
-          // that point can fail.
+          // voice table; the reason speaks of the project.
           builder.out().StopInTrack(0, kProjectWords.no_voice);
         }
         return sequence;

@@ -25,10 +25,17 @@ void RaiseStopAt(const Sequence& sequence, Stage stage) {
   if (sequence.stop.stage == stage) AbandonConversion(sequence.stop.reason);
 }
 
-// A master-track reason, placed as the reader would place a failed read there.
-[[noreturn]] void AbandonInMaster(const Sequence& sequence, const std::string& reason, const char* element,
-                                  std::size_t position) {
-  AbandonConversion(reason + " of " + PlaceLevel(element, position) + " of " + sequence.words->master);
+// Where the source has a master-track entry: by its own count, or, for one
+// its reader made up, by what it was made from.
+std::string MasterPlace(const SourceWords& words, const char* element, std::uint32_t source_number,
+                        const char* made) {
+  if (source_number == 0 && made != nullptr) return made;
+  return PlaceLevel(element, source_number) + " of " + words.master;
+}
+
+// A master-track value the file cannot hold, worded by the source's form for it.
+[[noreturn]] void AbandonInMaster(const char* form, std::int32_t value, const std::string& place) {
+  AbandonConversion(FillReason(form, std::to_string(value), place));
 }
 
 VoiceTable BuildVoiceTable(const Sequence& sequence) {
@@ -46,36 +53,24 @@ VoiceTable BuildVoiceTable(const Sequence& sequence) {
 
 MasterEventTable MasterEvents(const Sequence& sequence) {
   const SourceWords& words = *sequence.words;
+  const MasterReasonForms& forms = words.master_reasons;
   MasterEventTable table;
-  const auto add = [&](std::int32_t tick, std::int32_t event, const char* what, const char* element,
-                       std::size_t position) {
-    if (tick < 0) {
-      AbandonInMaster(sequence,
-                      std::string(what) + " falls at tick " + std::to_string(tick) + ", before the start",
-                      element, position);
-    }
-    table[tick].push_back(event);
-  };
-  for (std::size_t i = 0; i < sequence.tempos.size(); ++i) {
-    const Tempo& tempo = sequence.tempos[i];
-    if (tempo.bpm <= 0) {
-      AbandonInMaster(sequence, "a bpm of " + std::to_string(tempo.bpm) + " is no tempo", words.tempo, i + 1);
-    }
+  for (const Tempo& tempo : sequence.tempos) {
+    const auto refuse = [&](const char* form, std::int32_t value) {
+      AbandonInMaster(form, value, MasterPlace(words, words.tempo, tempo.source_number, words.made_tempo));
+    };
+    if (tempo.bpm <= 0) refuse(forms.no_tempo, tempo.bpm);
     const double micros = std::trunc(6000000000.0 / tempo.bpm + 0.5);
-    if (micros > kMaxTempo) {
-      AbandonInMaster(sequence,
-                      "a bpm of " + std::to_string(tempo.bpm) + " is slower than a MIDI tempo can express",
-                      words.tempo, i + 1);
-    }
-    add(tempo.tick, -static_cast<std::int32_t>(micros), "the tempo change", words.tempo, i + 1);
+    if (micros > kMaxTempo) refuse(forms.slow_tempo, tempo.bpm);
+    if (tempo.tick < 0) refuse(forms.tempo_before_start, tempo.tick);
+    table[tempo.tick].push_back(-static_cast<std::int32_t>(micros));
   }
 
   std::int32_t numerator = 4;
   std::int32_t denominator = 4;
   std::int32_t measure = 0;
   std::int32_t tick = 0;
-  for (std::size_t i = 0; i < sequence.time_signatures.size(); ++i) {
-    const TimeSignature& signature = sequence.time_signatures[i];
+  for (const TimeSignature& signature : sequence.time_signatures) {
     const std::int32_t span =
         WrapMultiply(WrapMultiply(WrapSubtract(signature.measure, measure), numerator), kTicksPerWholeNote) /
         denominator;
@@ -83,16 +78,15 @@ MasterEventTable MasterEvents(const Sequence& sequence) {
     measure = signature.measure;
     numerator = signature.numerator;
     denominator = signature.denominator;
-    if (numerator < 0 || numerator > 255) {
-      AbandonInMaster(sequence,
-                      "a numerator of " + std::to_string(numerator) + " does not fit a time signature",
-                      words.time_signature, i + 1);
-    }
-    if (denominator <= 0) {
-      AbandonInMaster(sequence, "a denominator of " + std::to_string(denominator) + " is no time signature",
-                      words.time_signature, i + 1);
-    }
-    add(tick, numerator * 256 + Exponent(denominator), "the time signature", words.time_signature, i + 1);
+    const auto refuse = [&](const char* form, std::int32_t value) {
+      AbandonInMaster(
+          form, value,
+          MasterPlace(words, words.time_signature, signature.source_number, words.made_time_signature));
+    };
+    if (numerator < 0 || numerator > 255) refuse(forms.bad_numerator, numerator);
+    if (denominator <= 0) refuse(forms.bad_denominator, denominator);
+    if (tick < 0) refuse(forms.signature_before_start, tick);
+    table[tick].push_back(numerator * 256 + Exponent(denominator));
   }
   return table;
 }

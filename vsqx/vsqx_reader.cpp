@@ -51,19 +51,23 @@ void ReadMasterEvents(Reader& reader, const Node& master) {
     ForEachChild(master, names.tempo, [&](const Node& element) {
       const char* const fields[] = {names.tempo_tick, names.tempo_bpm};
       const FirstChildren<2> found(element, fields);
+      std::vector<Tempo>& tempos = reader.out.sequence().tempos;
       Tempo tempo;
       tempo.tick = found.Integer(0);
       tempo.bpm = found.Integer(1);
-      reader.out.sequence().tempos.push_back(tempo);
+      tempo.source_number = static_cast<std::uint32_t>(tempos.size() + 1);
+      tempos.push_back(tempo);
     });
     ForEachChild(master, names.time_signature, [&](const Node& element) {
       const char* const fields[] = {names.signature_measure, names.numerator, names.denominator};
       const FirstChildren<3> found(element, fields);
+      std::vector<TimeSignature>& signatures = reader.out.sequence().time_signatures;
       TimeSignature signature;
       signature.measure = found.Integer(0);
       signature.numerator = found.Integer(1);
       signature.denominator = found.Integer(2);
-      reader.out.sequence().time_signatures.push_back(signature);
+      signature.source_number = static_cast<std::uint32_t>(signatures.size() + 1);
+      signatures.push_back(signature);
     });
   } catch (ConversionAbandoned& failure) {
     failure.AddContext("<" + std::string(names.master_track) + ">");

@@ -6,8 +6,9 @@
 namespace quorvane {
 namespace {
 
-const SourceWords kWords{"<masterTrack>", "tempo",        "timeSig",          "vsTrack", "musicalPart",
-                         "note",          "the document", "vsTrack elements", "no voice"};
+const SourceWords kWords{"<masterTrack>", "tempo", "timeSig",      "vsTrack",
+                         "musicalPart",   "note",  "the document", "vsTrack elements",
+                         "no voice",      {},      nullptr,        nullptr};
 
 TEST(Place, NamesTheLevelsThatAreSet) {
   const struct Case {
@@ -23,6 +24,15 @@ TEST(Place, NamesTheLevelsThatAreSet) {
   for (const Case& c : cases) EXPECT_EQ(Placed("missing x", c.at, kWords), c.placed);
   EXPECT_EQ(PlaceText({2, 1, 0}, kWords), "musicalPart 1 of vsTrack 2");
   EXPECT_EQ(PlaceLevel("time signature", 12), "time signature 12");
+}
+
+TEST(Place, FillsReasonForms) {
+  EXPECT_EQ(FillReason("a bpm of {value} is no tempo of {place}", "-5", "tempo 2 of <masterTrack>"),
+            "a bpm of -5 is no tempo of tempo 2 of <masterTrack>");
+  EXPECT_EQ(FillReason("{place} falls at tick {value}, before the start", "-1920", "time signature 1"),
+            "time signature 1 falls at tick -1920, before the start");
+  // Braces that name nothing stay as they are; a value is never read as a form.
+  EXPECT_EQ(FillReason("{x} {value}{", "{place}", "p"), "{x} {place}{");
 }
 
 }  // namespace

@@ -6,8 +6,9 @@
 namespace quorvane {
 namespace {
 
-const SourceWords kWords{"masterTrack", "tempo",       "time signature",   "track",   "part",
-                         "note",        "the project", "converted tracks", "no voice"};
+const SourceWords kWords{"masterTrack", "tempo", "time signature", "track",
+                         "part",        "note",  "the project",    "converted tracks",
+                         "no voice",    {},      nullptr,          nullptr};
 
 ControlPoint Point(std::int32_t tick) {
   ControlPoint point;

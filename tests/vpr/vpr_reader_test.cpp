@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "sequence/conversion_abandoned.h"
 #include "support/zip_builder.h"
+#include "vsq/sequence_writer.h"
 
 namespace quorvane {
 namespace {
@@ -362,16 +364,44 @@ TEST(VprReader, RefusesValuesTheTwinCannotHoldNamingThePlace) {
        "\"pos\" in part 1 of track 1 is 2147480000; moved by the pre-measures' 7680 ticks it is outside the signed 32-bit range"},
       {"character + 64", character("2147483600"),
        "\"value\" in event 1 of controller 1 of part 1 of track 1 is 2147483600; plus 64 it is outside the signed 32-bit range"},
-      {"tempo 0", with_master(R"({"tempo":{"events":[{"pos":0,"value":12000},{"pos":10,"value":0}]}})"),
-       "\"value\" in tempo 2 of masterTrack is 0, which is no tempo", Stage::kHeader},
-      {"tempo 357, counted as the project counts", with_master(R"({"tempo":{"events":[{"pos":10,"value":357}]}})"),
-       "\"value\" in tempo 1 of masterTrack is 357, slower than a MIDI tempo can express", Stage::kHeader},
-      {"global tempo", with_master(R"({"tempo":{"global":{"value":-5},"events":[{"pos":10,"value":358}]}})"),
-       "\"value\" in \"global\" of \"tempo\" of masterTrack is -5, which is no tempo", Stage::kHeader},
   });
-  // The slowest tempo a MIDI file holds, and the character's range.
-  EXPECT_EQ(Read(with_master(R"({"tempo":{"events":[{"pos":0,"value":358}]}})")).stop.reason, "");
   EXPECT_EQ(Read(character("2147483583")).stop.reason, "");
+}
+
+// What the twin's conversion refuses in its master track the writer refuses,
+// counting the entries as the project does: a tempo made from the global one
+// and a 4/4 put first are not the project's own.
+TEST(VprReader, LeavesMasterValuesToTheWriterNumberedAsTheProjectHasThem) {
+  const struct {
+    const char* what;
+    std::string master;
+    std::string reason;
+  } cases[] = {
+      {"tempo 0", R"({"tempo":{"events":[{"pos":0,"value":12000},{"pos":10,"value":0}]}})",
+       "\"value\" in tempo 2 of masterTrack is 0, which is no tempo"},
+      {"tempo 357, counted as the project counts", R"({"tempo":{"events":[{"pos":10,"value":357}]}})",
+       "\"value\" in tempo 1 of masterTrack is 357, slower than a MIDI tempo can express"},
+      {"global tempo", R"({"tempo":{"global":{"value":-5},"events":[{"pos":10,"value":358}]}})",
+       "\"value\" in \"global\" of \"tempo\" of masterTrack is -5, which is no tempo"},
+      {"a signature whose bars wrap the tick",
+       R"({"timeSig":{"events":[{"bar":0,"numer":4,"denom":4},{"bar":299996,"numer":4,"denom":4}]}})",
+       "time signature 2 of masterTrack falls at tick -497741824, before the start"},
+      {"the same after the 4/4 put first",
+       R"({"timeSig":{"events":[{"bar":299996,"numer":4,"denom":4}]}})",
+       "time signature 1 of masterTrack falls at tick -497741824, before the start"},
+      {"the slowest tempo a MIDI file holds", R"({"tempo":{"events":[{"pos":0,"value":358}]}})", ""},
+  };
+  for (const auto& test : cases) {
+    const Sequence s = Read(Project("[" + SingingTrack(PartWith("")) + "]", test.master));
+    ASSERT_EQ(s.stop.reason, "") << test.what;
+    std::string reason;
+    try {
+      MasterEvents(s);
+    } catch (const ConversionAbandoned& failure) {
+      reason = failure.what();
+    }
+    EXPECT_EQ(reason, test.reason) << test.what;
+  }
 }
 
 // A failure inside what turns out not to count is no failure: a track's type,

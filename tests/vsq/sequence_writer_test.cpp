@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "sequence/conversion_abandoned.h"
 #include "support/test_support.h"
 
 namespace quorvane {
@@ -110,6 +113,53 @@ TEST(SequenceReader, RefusesWhatTheFileCannotExpress) {
     EXPECT_FALSE(ConvertText(MakeDocument(parts), &vsq, {}, &reason)) << c.master_events;
     EXPECT_THAT(reason, HasSubstr(c.reason)) << reason;
     EXPECT_THAT(reason, HasSubstr("of <masterTrack>")) << reason;
+  }
+}
+
+// The reasons count master entries by the source's own numbers and read as
+// the source's words have them; an entry the reader made up is named by what
+// it was made from.
+TEST(SequenceReader, WordsMasterReasonsByTheSourcesNumbersAndForms) {
+  static const SourceWords kWords = {
+      "M",
+      "tempo",
+      "sig",
+      "track",
+      "part",
+      "note",
+      "the source",
+      "tracks",
+      "no voice",
+      {"no tempo {value} at {place}", "slow {value} at {place}", "early tempo {value} at {place}",
+       "numerator {value} at {place}", "denominator {value} at {place}", "early sig {value} at {place}"},
+      "the made tempo",
+      "the made sig"};
+  const struct {
+    std::vector<quorvane::Tempo> tempos;
+    std::vector<quorvane::TimeSignature> signatures;
+    const char* reason;
+  } cases[] = {
+      {{{0, 12000, 0}, {10, 0, 3}}, {}, "no tempo 0 at tempo 3 of M"},
+      {{{0, -1, 0}}, {}, "no tempo -1 at the made tempo"},
+      {{{0, 357, 1}}, {}, "slow 357 at tempo 1 of M"},
+      {{{-1, 12000, 2}}, {}, "early tempo -1 at tempo 2 of M"},
+      {{}, {{0, 4, 4, 0}, {300000, 4, 4, 7}}, "early sig -497741824 at sig 7 of M"},
+      {{}, {{0, 256, 4, 2}}, "numerator 256 at sig 2 of M"},
+      {{}, {{0, 4, 0, 0}}, "denominator 0 at the made sig"},
+      {{{0, 12000, 1}}, {{0, 4, 4, 0}, {4, 3, 4, 1}}, ""},
+  };
+  for (const auto& c : cases) {
+    Sequence sequence;
+    sequence.words = &kWords;
+    sequence.tempos = c.tempos;
+    sequence.time_signatures = c.signatures;
+    std::string reason;
+    try {
+      quorvane::MasterEvents(sequence);
+    } catch (const ConversionAbandoned& failure) {
+      reason = failure.what();
+    }
+    EXPECT_EQ(reason, c.reason);
   }
 }
 
