@@ -45,6 +45,10 @@ Track& SequenceBuilder::BeginTrack() {
   return sequence_.tracks.emplace_back();
 }
 
+void SequenceBuilder::EndTrack() {
+  if (part_open_) EndPart();
+}
+
 void SequenceBuilder::DropTrack() {
   sequence_.tracks.pop_back();
   sequence_.text.resize(track_text_begin_);  // whatever its content was, it is not in the model

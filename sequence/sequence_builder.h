@@ -46,7 +46,11 @@ class SequenceBuilder {
   // A new track at the end of the model, open until the next; its text starts here.
   Track& BeginTrack();
   Track& track() { return sequence_.tracks.back(); }
-  // The track begun last goes again, with its parts, notes, points and text.
+  // The track begun last is read whole and stays; a part still open ends with it.
+  void EndTrack();
+  // Or it goes again, with its parts, notes, points and text: a reader that
+  // learns late whether a track counts reads it provisionally and ends it
+  // with one or the other.
   void DropTrack();
 
   // A new part of the open track: the points and notes added until EndPart are its.

@@ -62,6 +62,26 @@ TEST(SequenceBuilder, ADroppedTrackTakesItsTextAndPointsWithIt) {
   EXPECT_EQ(TextOf(sequence, sequence.tracks[0].name), u"kept");
 }
 
+TEST(SequenceBuilder, AnEndedTrackStaysWithThePartLeftOpen) {
+  Sequence sequence;
+  SequenceBuilder out(&sequence, &kWords);
+  Track& kept = out.BeginTrack();
+  kept.name = out.Text(u"kept");
+  out.BeginPart();
+  out.AddNote();
+  out.AddPoint(Point(1));
+  out.EndTrack();
+  EXPECT_EQ(out.At().part, 0u);
+  Track& dropped = out.BeginTrack();
+  dropped.name = out.Text(u"dropped");
+  out.DropTrack();
+  ASSERT_EQ(sequence.tracks.size(), 1u);
+  EXPECT_EQ(sequence.text, u"kept");
+  const Part& part = sequence.tracks[0].parts.at(0);
+  EXPECT_EQ(part.notes_count, 1u);
+  EXPECT_EQ(part.points_count, 1u);
+}
+
 TEST(SequenceBuilder, PoolsTextInPlaceAndRollsItBack) {
   Sequence sequence;
   SequenceBuilder out(&sequence, &kWords);
