@@ -106,11 +106,19 @@ def decoded(data, where):
         raise ScoreError('%snot a well-formed XML document: a UTF-16 byte order mark, but "%s" declared'
                          % (where, declared))
     try:
-        return body.decode(codec)
+        text = body.decode(codec)
     except UnicodeDecodeError as exc:
         line = body[: exc.start].decode(codec, "replace").count("\n") + 1
         raise ScoreError("%snot a well-formed XML document: line %d: bytes that are not %s text"
                          % (where, line, declared or codec.upper()))
+    # No XML text holds U+0000, nor U+FEFF before its first markup; expat would take either
+    # at the start for a byte order mark of its own and read the bytes another way.
+    zero = text.find("\0")
+    if zero >= 0 or text.startswith("\ufeff"):
+        line = text[: max(zero, 0)].count("\n") + 1
+        raise ScoreError("%snot a well-formed XML document: line %d: the character U+%04X"
+                         % (where, line, 0 if zero >= 0 else 0xFEFF))
+    return text
 
 
 # --------------------------------------------------------------------------
