@@ -74,8 +74,9 @@ def ticks(position):
 
 
 def measure_name(measure, index):
+    """By its number as written, by its place when it has none (or an empty one)."""
     number = measure.attributes.get("number")
-    return "measure %s" % (number if number is not None else "#%d" % (index + 1))
+    return "measure %s" % (number if number else "#%d" % (index + 1))
 
 
 def part_name_in_reasons(part, index):
