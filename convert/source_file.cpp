@@ -106,6 +106,19 @@ bool SourceFile::Read(std::uint64_t offset, std::size_t count, void* into, std::
   return true;
 }
 
+bool SourceFile::EndsWithZipEndRecord() {
+  const std::uint64_t size = this->size();
+  const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(size, kZipEndRecordSearch));
+  if (system_.streamed) {
+    return HoldsZipEndRecord(reinterpret_cast<const unsigned char*>(system_.bytes.data()) + (size - length),
+                             length);
+  }
+  std::string tail(length, '\0');
+  std::string ignored;
+  return system_.file != nullptr && system_.file->ReadRange(size - length, length, &tail[0], &ignored) &&
+         HoldsZipEndRecord(reinterpret_cast<const unsigned char*>(tail.data()), length);
+}
+
 void SourceFile::Close() {
   system_ = SystemSource();
   std::string().swap(head_);

@@ -91,6 +91,10 @@ class SourceFile final : public ArchiveBytes {
   // Count bytes at offset, for archive readers; false with "cannot read the document: ...".
   bool Read(std::uint64_t offset, std::size_t count, void* into, std::string* reason) override;
 
+  // Whether the source ends as a ZIP archive does (HoldsZipEndRecord), never
+  // failed by a test: an archive, whatever comes before it.
+  bool EndsWithZipEndRecord();
+
   // Closes the file and frees every byte held; a reader calls it as soon as
   // it holds what it needs, before the model grows.
   void Close();

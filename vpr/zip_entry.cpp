@@ -18,8 +18,8 @@ constexpr std::size_t kLocalHeaderSize = 30;
 constexpr std::size_t kDirectoryHeaderSize = 46;
 constexpr std::size_t kEndRecordSize = 22;
 constexpr std::size_t kZip64LocatorSize = 20;
-// The end record and the longest comment it can have.
-constexpr std::size_t kEndRecordSearch = kEndRecordSize + 0xFFFF;
+constexpr std::size_t kEndRecordSearch = kZipEndRecordSearch;
+static_assert(kZipEndRecordSearch == kEndRecordSize + 0xFFFF, "the record and its longest comment");
 
 constexpr std::uint16_t kFlagEncrypted = 0x0001;
 constexpr std::uint16_t kFlagStrongEncryption = 0x0040;
@@ -236,6 +236,14 @@ class MemoryArchive final : public ArchiveBytes {
 };
 
 }  // namespace
+
+bool HoldsZipEndRecord(const unsigned char* tail, std::size_t size) {
+  if (size < kEndRecordSize) return false;
+  std::size_t end = size - 4;
+  while (end > 0 && !HasSignature(tail + end, 5, 6)) --end;
+  return HasSignature(tail + end, 5, 6) && size - end >= kEndRecordSize &&
+         size - end - kEndRecordSize >= Read16(tail + end + 20);
+}
 
 bool ReadProjectEntry(ArchiveBytes& source, std::uint64_t size, std::string* data, std::string* reason) {
   ArchiveBytes* archive = &source;

@@ -13,6 +13,15 @@ inline bool StartsWithZipLocalHeader(const void* bytes, std::size_t size) {
   return size >= 4 && std::memcmp(bytes, "PK\3\4", 4) == 0;
 }
 
+// How many bytes at an archive's end can hold its end record: the record and
+// the longest comment it can have.
+constexpr std::size_t kZipEndRecordSearch = 22 + 0xFFFF;
+
+// Whether the final bytes of a source (tail, size bytes of them, at most
+// kZipEndRecordSearch) hold a ZIP end record whole, as the archive reader
+// finds it: the last signature, with its record and comment before the end.
+bool HoldsZipEndRecord(const unsigned char* tail, std::size_t size);
+
 // The entry that holds the project, compared with every '\' read as '/'.
 constexpr char kProjectEntryName[] = "Project/sequence.json";
 

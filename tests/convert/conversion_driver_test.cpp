@@ -24,6 +24,7 @@ namespace quorvane {
 namespace {
 
 using ::testing::HasSubstr;
+using namespace std::string_literals;
 
 namespace fs = std::filesystem;
 using testing::FileExists;
@@ -255,6 +256,45 @@ TEST(ConversionDriver, APipeCarriesAProjectOrADocument) {
       EXPECT_FALSE(FileExists(output)) << c.what;
     }
     fs::remove(output);
+  }
+}
+
+// An archive with bytes before it (a self-extracting layout) is no project
+// this reads; it is said so, file or pipe, rather than given the XML reason.
+TEST(ConversionDriver, APrefixedArchiveIsNamedAsOne) {
+  const TempFolder temp;
+  const std::string folder = temp.path();
+  const std::string output = folder + "/out.vsq";
+  const std::string archive = testing::ProjectZip(kSingingProject);
+  const std::string prefixed = "MZ" + std::string(100, '\x90') + archive;
+  const std::string not_a_project =
+      "not a project readable here: the source holds a ZIP archive but does not start with a ZIP local "
+      "header";
+  const struct Case {
+    const char* what;
+    std::string bytes;
+    std::string reason;  // whole, or its start where it ends in a blank
+  } cases[] = {
+      {"bytes before the archive", prefixed, not_a_project},
+      {"a comment after its end record", prefixed.substr(0, prefixed.size() - 2) + "\5\0hello"s,
+       not_a_project},
+      {"a blank before it", " " + archive, not_a_project},
+      {"an end record cut short", prefixed.substr(0, prefixed.size() - 1),
+       "not a well-formed XML document: "},
+      {"no end record", "MZ" + archive.substr(0, archive.size() - 22), "not a well-formed XML document: "},
+  };
+  for (const Case& c : cases) {
+    const bool prefix = c.reason.back() == ' ';
+    std::string reason;
+    WriteFileBytes(folder + "/in.vpr", c.bytes);
+    EXPECT_TRUE(Convert(folder + "/in.vpr", output, &reason).empty()) << c.what;
+    EXPECT_EQ(prefix ? reason.substr(0, c.reason.size()) : reason, c.reason) << c.what;
+    {
+      const PipeWriter pipe(folder, c.bytes);
+      EXPECT_TRUE(Convert(pipe.path(), output, &reason).empty()) << c.what;
+    }
+    EXPECT_EQ(prefix ? reason.substr(0, c.reason.size()) : reason, c.reason) << c.what << ", piped";
+    EXPECT_FALSE(FileExists(output)) << c.what;
   }
 }
 
