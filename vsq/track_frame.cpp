@@ -4,14 +4,14 @@
 #include <cstring>  // std::memcpy
 #include <memory>
 
-#include "text/text_encoding.h"
 #include "vsq/curves.h"
 #include "vsq/lyrics.h"
-#include "vsq/midi_file.h"
 #include "vsq/notes.h"
 #include "vsq/piece_builder.h"
 #include "vsq/singers.h"
+#include "text/text_encoding.h"
 #include "vsq/vibrato.h"
+#include "vsq/midi_file.h"
 
 namespace quorvane {
 namespace {
