@@ -60,7 +60,7 @@ bool ReadFile(const std::string& path, std::string* bytes) {
 
 bool InflatedFrom(const Project& project, const std::string& archive, std::string* json) {
   std::string reason;
-  if (ReadProjectEntry(archive.data(), archive.size(), json, &reason)) return true;
+  if (ReadArchiveEntry(archive.data(), archive.size(), kProjectEntry, json, &reason)) return true;
   std::fprintf(stderr, "%s: %s\n", project.input.c_str(), reason.c_str());
   return false;
 }

@@ -68,7 +68,7 @@ bool ClaimsZip(SourceFile& source) {
 // The archive is read at the offsets its directory gives and closed before the JSON is read.
 bool ReadVpr(SourceFile& source, const ConversionSettings&, Sequence* sequence, std::string* reason) {
   std::string project;
-  if (!ReadProjectEntry(source, source.size(), &project, reason)) return false;
+  if (!ReadArchiveEntry(source, source.size(), kProjectEntry, &project, reason)) return false;
   source.Close();
   *sequence = ReadVprProject(std::move(project));
   return true;
