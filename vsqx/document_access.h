@@ -79,7 +79,9 @@ void AppendTextTo(const Node& node, std::u16string* out);
 // the text where the backend can read the number straight from its own.
 std::int32_t ReadInteger(const Node& node);
 
-// The value of the named attribute; abandons the conversion when it is absent.
+// Tests only: the value of the named attribute, which shows what a backend
+// makes of it; abandons when it is absent. The readers never build an
+// attribute's text: they ask MatchAttribute which value it holds.
 std::u16string GetAttribute(const Node& element, const char* name);
 
 // Which of the ASCII values the named attribute holds: its index, or -1 when
