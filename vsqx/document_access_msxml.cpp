@@ -11,6 +11,7 @@
 #include <new>  // std::bad_alloc
 #include <vector>
 
+#include "faults/fault_injection.h"
 #include "text/ascii_text.h"
 #include "vsqx/document_access.h"
 #include "vsqx/text_join.h"
@@ -102,6 +103,7 @@ std::string HexStatus(HRESULT status) {
 }
 
 [[noreturn]] void DomCallFailed(const char* call, const char* name, HRESULT status) {
+  if (status == E_OUTOFMEMORY) throw std::bad_alloc();  // the reader says "out of memory"
   AbandonConversion(std::string("the DOM call ") + call +
                     (name != nullptr ? std::string("(") + name + ")" : "") + " failed with " +
                     HexStatus(status));
@@ -257,8 +259,11 @@ std::string TrimEnd(std::string text) {
   return text;
 }
 
-// What the parser says about a failed load, with where it stopped. A parser
-// that ran out of memory says so: the document may well be well-formed.
+// Why MSXML did not load a document that passed the check, in its words and
+// with where it stopped. The check gives both platforms one verdict on the
+// text, so a refusal that MSXML cannot place is not about the text: it ran out
+// of memory. On Windows it says so (E_OUTOFMEMORY); under Wine it says only
+// "error" (E_FAIL) and no place, whatever stopped it.
 std::string LoadFailure(IXMLDOMDocument2* dom, HRESULT status) {
   ComRef<IXMLDOMParseError> error;
   Bstr reason;
@@ -271,7 +276,7 @@ std::string LoadFailure(IXMLDOMDocument2* dom, HRESULT status) {
     error->get_line(&line);
     error->get_linepos(&column);
   }
-  if (status == E_OUTOFMEMORY || code == E_OUTOFMEMORY) return "out of memory for the document";
+  if (status == E_OUTOFMEMORY || code == E_OUTOFMEMORY || line <= 0) return "out of memory for the document";
   std::string why = "not a well-formed XML document";
   const std::string said = TrimEnd(EncodeText(reason.Text(), kSystemCodePage));
   if (!said.empty()) why += ": " + said;
@@ -351,7 +356,9 @@ SequenceDocument* Load(VARIANT* source, std::string* reason) {
   ComRef<IXMLDOMDocument2> dom;
   HRESULT status = CoCreateInstance(kDomDocumentClass, nullptr, CLSCTX_ALL, kDomDocument2Interface,
                                     reinterpret_cast<void**>(dom.Out()));
-  if (FAILED(status) || !dom) {
+  if (status == E_OUTOFMEMORY) {
+    why = "out of memory for the document";
+  } else if (FAILED(status) || !dom) {
     why = "cannot create the MSXML DOM document (" + HexStatus(status) + ")";
   } else {
     dom->put_async(VARIANT_FALSE);
@@ -368,7 +375,9 @@ SequenceDocument* Load(VARIANT* source, std::string* reason) {
     if (property.get() != nullptr) dom->setProperty(property.get(), *prohibit.get());
 
     VARIANT_BOOL loaded = VARIANT_FALSE;
-    status = dom->load(*source, &loaded);
+    // A test's failed load answers as Wine's MSXML answers when memory runs
+    // out: not loaded, with no reason and no place.
+    status = FaultInjected(FaultStep::kDomLoad) ? S_FALSE : dom->load(*source, &loaded);
     // Some parsers (Wine's among them) ignore ProhibitDTD: a DOCTYPE that got through is refused here.
     ComRef<IXMLDOMDocumentType> doctype;
     if (FAILED(status) || loaded != VARIANT_TRUE) {
