@@ -284,6 +284,20 @@ std::string LoadFailure(IXMLDOMDocument2* dom, HRESULT status) {
   return why;
 }
 
+// Whether a document of size bytes is larger than MSXML may load in this
+// 32-bit process; then *reason names the limit. Asked before the document is
+// read: no memory is spent on one that cannot load.
+bool TooLargeToLoad(unsigned long long size, std::string* reason) {
+  if (size <= kMaxPlatformDomDocumentBytes) return false;
+  constexpr unsigned long long kMegabyte = 1000000;
+  if (reason != nullptr) {
+    *reason = "the document is too large to load on Windows (" +
+              std::to_string((size + kMegabyte - 1) / kMegabyte) + " MB; at most " +
+              std::to_string(kMaxPlatformDomDocumentBytes / kMegabyte) + " MB)";
+  }
+  return true;
+}
+
 // A byte SAFEARRAY of size bytes, its data locked at *data; null when there is no memory.
 SAFEARRAY* NewByteArray(std::size_t size, void** data) {
   SAFEARRAY* array = size <= std::numeric_limits<ULONG>::max()
@@ -296,19 +310,9 @@ SAFEARRAY* NewByteArray(std::size_t size, void** data) {
   return array;
 }
 
-// Reads the whole file at handle into a new byte SAFEARRAY; null, with *why, when it cannot.
-SAFEARRAY* ReadWholeFile(HANDLE handle, std::string* why) {
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(handle, &size)) {
-    *why = SystemMessage(GetLastError());
-    return nullptr;
-  }
-  if (static_cast<unsigned long long>(size.QuadPart) > std::numeric_limits<ULONG>::max() ||
-      static_cast<unsigned long long>(size.QuadPart) > std::numeric_limits<std::size_t>::max()) {
-    *why = "the file is too large";
-    return nullptr;
-  }
-  const std::size_t total = static_cast<std::size_t>(size.QuadPart);
+// Reads the whole file at handle, of total bytes, into a new byte SAFEARRAY;
+// null, with *why, when it cannot.
+SAFEARRAY* ReadWholeFile(HANDLE handle, std::size_t total, std::string* why) {
   void* data = nullptr;
   SAFEARRAY* array = NewByteArray(total, &data);
   if (array == nullptr) {
@@ -404,20 +408,24 @@ SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason) {
   std::string why;
   std::wstring wide;
   SAFEARRAY* array = nullptr;
+  bool too_large = false;  // then *reason says so already
   if (!Utf8ToWide(path, &wide) || wide.empty()) {
     why = "the path is not valid UTF-8";
   } else {
     const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
+    LARGE_INTEGER size;
+    if (handle == INVALID_HANDLE_VALUE || !GetFileSizeEx(handle, &size)) {
       why = SystemMessage(GetLastError());
+    } else if (TooLargeToLoad(static_cast<unsigned long long>(size.QuadPart), reason)) {
+      too_large = true;
     } else {
-      array = ReadWholeFile(handle, &why);
-      CloseHandle(handle);
+      array = ReadWholeFile(handle, static_cast<std::size_t>(size.QuadPart), &why);
     }
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
   }
   if (array == nullptr) {
-    if (reason != nullptr) *reason = "cannot read the document: " + why;
+    if (reason != nullptr && !too_large) *reason = "cannot read the document: " + why;
     return nullptr;
   }
   Variant source;
@@ -439,7 +447,7 @@ SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason) {
 }
 
 SequenceDocument* LoadSequenceDocumentFromMemory(const void* bytes, std::size_t size, std::string* reason) {
-  if (!PassesDocumentCheck(bytes, size, reason)) return nullptr;
+  if (TooLargeToLoad(size, reason) || !PassesDocumentCheck(bytes, size, reason)) return nullptr;
   void* data = nullptr;
   SAFEARRAY* array = NewByteArray(size, &data);
   if (array == nullptr) {
