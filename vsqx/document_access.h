@@ -31,8 +31,18 @@ class Node {
 // Opaque: the backend's loaded DOM.
 struct SequenceDocument;
 
+// The largest document the Windows build hands to its DOM, MSXML, whose tree
+// takes about 100 bytes a node: up to 40 bytes of memory for each byte of a
+// document (a node every 2.5 bytes, "<a/>" and a line end), 13 to 19 for
+// songs, measured under Wine. A 32-bit process has 2 GB, which the plug-in
+// shares with the host; at this size the densest document takes 1.3 GB of
+// them. Past about 50 MB it no longer loads, and MSXML can crash when memory
+// runs out. Natively a document may be as large as memory allows.
+constexpr std::size_t kMaxPlatformDomDocumentBytes = 32000000;
+
 // Loads a document from a file or from bytes in memory. Null on failure, with
-// *reason saying why (not found, not well-formed, carries a DOCTYPE, ...).
+// *reason saying why (not found, not well-formed, carries a DOCTYPE, larger
+// than kMaxPlatformDomDocumentBytes on Windows, ...).
 SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason);
 SequenceDocument* LoadSequenceDocumentFromMemory(const void* bytes, std::size_t size, std::string* reason);
 void ReleaseSequenceDocument(SequenceDocument* document);

@@ -19,6 +19,7 @@
 #include "support/temp_folder.h"
 #include "support/test_support.h"
 #include "support/zip_builder.h"
+#include "vsqx/document_access.h"
 
 namespace quorvane {
 namespace {
@@ -91,6 +92,33 @@ TEST(ConversionDriver, CurrentDirectoryIsTheSameAfterEveryCall) {
   EXPECT_FALSE(ConvertSequenceFile(bad.c_str(), (folder + "/bad.vsq").c_str(), {}));
   EXPECT_EQ(SaveCurrentDirectory(), before);
   EXPECT_FALSE(FileExists(folder + "/bad.vsq"));
+}
+
+// The one place the platforms differ on purpose: the Windows build refuses a
+// document larger than its 32-bit process can load, before it reads it;
+// natively it converts. The document is a song and then NULs, ignored after
+// the root, in a sparse file.
+TEST(ConversionDriver, ADocumentTooLargeForWindowsConvertsNatively) {
+  const TempFolder temp;
+  testing::DocumentParts parts;
+  parts.tracks = MakeTrack(MakePart(1920, 1920, MakeNote(0, 480, 60)));
+  const std::string song = temp.File("song.vsqx");
+  const std::string large = temp.File("large.vsqx");
+  WriteFileBytes(song, MakeDocument(parts));
+  WriteFileBytes(large, MakeDocument(parts));
+  fs::resize_file(large, kMaxPlatformDomDocumentBytes + 1);
+  const std::string output = temp.File("large.vsq");
+  std::string reason;
+  const bool converted = ConvertVsqxFile(large.c_str(), output.c_str(), {}, &reason);
+#ifdef _WIN32
+  EXPECT_FALSE(converted);
+  EXPECT_EQ(reason, "the document is too large to load on Windows (33 MB; at most 32 MB)");
+  EXPECT_FALSE(FileExists(output));
+#else
+  ASSERT_TRUE(converted) << reason;
+  ASSERT_TRUE(ConvertVsqxFile(song.c_str(), temp.File("song.vsq").c_str(), {}, &reason)) << reason;
+  EXPECT_TRUE(ReadFileBytes(output) == ReadFileBytes(temp.File("song.vsq")));
+#endif
 }
 
 // A project with one singing part and one note, and a project without a part.
