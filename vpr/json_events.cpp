@@ -6,10 +6,10 @@
 
 namespace quorvane::json_detail {
 
-bool ObjectKeys::InsertIndexed(std::string_view key) {
+bool ObjectKeys::InsertOrdered(std::string_view key) {
   // Past the list the keys go to the set, the listed ones with them the first time.
-  if (indexed.empty()) indexed.insert(listed.begin(), listed.end());
-  return indexed.insert(key).second;
+  if (ordered.empty()) ordered.insert(listed.begin(), listed.end());
+  return ordered.insert(key).second;
 }
 
 bool RefusedBeforeReading(const std::string& bytes, std::size_t* bom, std::string* reason) {

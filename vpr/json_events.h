@@ -9,9 +9,9 @@
 #include <cstdint>  // std::int64_t, std::uint64_t
 #include <cstdlib>  // std::malloc, std::realloc, std::free
 #include <new>      // std::bad_alloc
+#include <set>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace quorvane {
@@ -82,33 +82,35 @@ struct ThrowingAllocator {
 constexpr unsigned kParseFlags = rapidjson::kParseNumbersAsStringsFlag |
                                  rapidjson::kParseValidateEncodingFlag | rapidjson::kParseInsituFlag;
 
-// The keys of one open object; a set once it grows past a few. The text is
-// read in place, so each key stays where the reader left it, decoded, until
-// the read ends: the keys are views of it, never copies.
+// The keys of one open object: a list while they are few, an ordered set past
+// it. An ordered set, because a hash the document's author can predict lets
+// the author make every key collide; its look-up costs the log of the count
+// whatever the keys are. It holds the keys of one object only, and clearing
+// it costs what that object put in. The text is read in place, so each key
+// stays where the reader left it, decoded, until the read ends: the keys are
+// views of it, never copies.
 struct ObjectKeys {
   static constexpr std::size_t kListed = 16;
   std::array<std::string_view, kListed> listed;
   std::size_t listed_count = 0;
-  std::unordered_set<std::string_view> indexed;
+  std::set<std::string_view> ordered;
 
   void Clear() {
     listed_count = 0;
-    // Clearing a set costs its buckets even when it is empty.
-    if (!indexed.empty()) indexed.clear();
+    ordered.clear();
   }
   // False when the key was there already.
   bool Insert(const char* text, std::size_t length) {
-    const std::string_view key(text, length);
     if (listed_count < kListed) {
       for (std::size_t i = 0; i < listed_count; ++i) {
         if (listed[i].size() == length && SameKey(listed[i].data(), text, length)) return false;
       }
-      listed[listed_count++] = key;
+      listed[listed_count++] = std::string_view(text, length);
       return true;
     }
-    return InsertIndexed(key);
+    return InsertOrdered(std::string_view(text, length));
   }
-  bool InsertIndexed(std::string_view key);
+  bool InsertOrdered(std::string_view key);
 };
 
 // The reader decodes an escaped low surrogate without its high half into
@@ -151,7 +153,7 @@ class CheckedHandler {
   bool StartObject() {
     if (!Enter()) return false;
     if (open_objects_ == objects_.size()) objects_.emplace_back();
-    objects_[open_objects_++].Clear();
+    ++open_objects_;  // its keys were cleared when the last object at this depth ended
     return Forward(events_->StartObject());
   }
   bool Key(const char* text, rapidjson::SizeType length, bool) {
@@ -161,7 +163,7 @@ class CheckedHandler {
   }
   bool EndObject(rapidjson::SizeType) {
     --depth_;
-    --open_objects_;
+    objects_[--open_objects_].Clear();
     return Forward(events_->EndObject());
   }
   bool StartArray() { return Enter() && Forward(events_->StartArray()); }
@@ -188,7 +190,7 @@ class CheckedHandler {
   rapidjson::InsituStringStream* stream_;
   std::size_t base_;
   std::size_t depth_ = 0;
-  std::vector<ObjectKeys> objects_;  // reused from object to object
+  std::vector<ObjectKeys> objects_;  // by depth, reused from object to object
   std::size_t open_objects_ = 0;
   std::string failure_;
   bool stopped_ = false;
