@@ -9,8 +9,8 @@
 // operation in turn so that the noise of a shared machine meets all alike:
 // reading the file and inflating its project entry (with the CRC check), then
 // RapidJSON's own DOM parse of the inflated document with its default flags
-// and its SAX reader with a handler that does nothing (the reader the
-// conversion uses, with its flags: in place, numbers as text, UTF-8 checked), the conversion's two halves
+// and its SAX reader with a handler that does nothing (in place, numbers as
+// text, UTF-8 checked: the work of the conversion's own JSON reader), the conversion's two halves
 // (the JSON into the model, the model into the VSQ file) and the whole conversion. Then each of the
 // conversion, read + inflate + DOM parse, and an idle start runs once in a
 // fresh process that reports its peak memory. Last, projects with keys a
