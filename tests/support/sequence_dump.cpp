@@ -121,9 +121,16 @@ struct Coverage {
   }
 };
 
+std::string PointLine(const ControlPoint& p) {
+  const std::size_t curve = static_cast<std::size_t>(p.curve);
+  return "  point " + std::string(curve < kCurveCount ? kCurveNames[curve] : "?") + " " + Number(p.tick) +
+         " " + Number(p.value) + "\n";
+}
+
 std::string TrackLines(const Sequence& s, const Track& track) {
   std::string lines = "track " + Quoted(s, track.name) + "\n";
   Coverage notes, points, vibratos, vibrato_points;
+  std::vector<bool> note_shown(track.notes.size()), point_shown(track.points.size());
   for (const Part& part : track.parts) {
     lines += " part " + Number(part.tick) + "+" + Number(part.play_time) + " singer " +
              Number(part.singer_tick) + " " + Number(part.singer_bank) + "/" + Number(part.singer_program) +
@@ -132,32 +139,39 @@ std::string TrackLines(const Sequence& s, const Track& track) {
     notes.Add(part.notes_begin, part.notes_count);
     for (std::size_t i = part.points_begin; i < std::size_t{part.points_begin} + part.points_count; ++i) {
       if (i >= track.points.size()) break;
-      const ControlPoint& p = track.points[i];
-      const std::size_t curve = static_cast<std::size_t>(p.curve);
-      lines += "  point " + std::string(curve < kCurveCount ? kCurveNames[curve] : "?") + " " +
-               Number(p.tick) + " " + Number(p.value) + "\n";
+      lines += PointLine(track.points[i]);
+      point_shown[i] = true;
     }
     for (std::size_t i = part.notes_begin; i < std::size_t{part.notes_begin} + part.notes_count; ++i) {
       if (i >= track.notes.size()) break;
-      const Note& n = track.notes[i];
-      lines += NoteLines(s, track, n);
-      if (n.vibrato >= 0) {
-        vibratos.Add(static_cast<std::uint32_t>(n.vibrato), 1);
-        if (static_cast<std::size_t>(n.vibrato) < track.vibratos.size()) {
-          const Vibrato& v = track.vibratos[static_cast<std::size_t>(n.vibrato)];
-          vibrato_points.Add(v.depth_begin, v.depth_count);
-          vibrato_points.Add(v.rate_begin, v.rate_count);
-        }
-      }
+      lines += NoteLines(s, track, track.notes[i]);
+      note_shown[i] = true;
     }
   }
+  // The vibratos, and their points, belong to the notes in list order.
+  for (const Note& n : track.notes) {
+    if (n.vibrato < 0) continue;
+    vibratos.Add(static_cast<std::uint32_t>(n.vibrato), 1);
+    if (static_cast<std::size_t>(n.vibrato) >= track.vibratos.size()) continue;
+    const Vibrato& v = track.vibratos[static_cast<std::size_t>(n.vibrato)];
+    vibrato_points.Add(v.depth_begin, v.depth_count);
+    vibrato_points.Add(v.rate_begin, v.rate_count);
+  }
   const auto exact = [](const Coverage& c, std::size_t size) { return c.exact && c.next == size; };
-  if (!exact(notes, track.notes.size()) || !exact(points, track.points.size()) ||
-      !exact(vibratos, track.vibratos.size()) || !exact(vibrato_points, track.vibrato_points.size())) {
-    lines += " ranges notes" + notes.ranges + " of " + Number(track.notes.size()) + ", points" +
-             points.ranges + " of " + Number(track.points.size()) + ", vibratos" + vibratos.ranges + " of " +
-             Number(track.vibratos.size()) + ", vibrato points" + vibrato_points.ranges + " of " +
-             Number(track.vibrato_points.size()) + "\n";
+  if (exact(notes, track.notes.size()) && exact(points, track.points.size()) &&
+      exact(vibratos, track.vibratos.size()) && exact(vibrato_points, track.vibrato_points.size())) {
+    return lines;
+  }
+  // What no part's range shows, so that nothing of the track is hidden.
+  lines += " ranges notes" + notes.ranges + " of " + Number(track.notes.size()) + ", points" + points.ranges +
+           " of " + Number(track.points.size()) + ", vibratos" + vibratos.ranges + " of " +
+           Number(track.vibratos.size()) + ", vibrato points" + vibrato_points.ranges + " of " +
+           Number(track.vibrato_points.size()) + "\n";
+  for (std::size_t i = 0; i < track.points.size(); ++i) {
+    if (!point_shown[i]) lines += PointLine(track.points[i]);
+  }
+  for (std::size_t i = 0; i < track.notes.size(); ++i) {
+    if (!note_shown[i]) lines += NoteLines(s, track, track.notes[i]);
   }
   return lines;
 }

@@ -21,13 +21,17 @@ namespace quorvane::testing {
 //      vibrato 1 length 50% first 0 depth 0:64 32768:80 rate 0:50    type, then position:value
 //   fault 1: <reason>
 //   stop complete | stop root|header|voices|master: <reason> | stop track 1: <reason>
-// A part, note or vibrato with a deferred fault ends in ", fault N", its id. A note's style is accent, bend
-// depth, bend length, decay, fall and rise portamento, shown when has_style (values the flags leave unused
-// are shown as "unused"); "vibrato" names its index into the track's vibratos and the line beneath shows it.
-// A vibrato shows its length only when has_length and its first position only when has_first_position, each
-// curve only when it has points. Parts nest their points and notes by their ranges; a track whose parts do
-// not cover its lists exactly, in order, says so in a "ranges" line. The stop's track counts from 0, as the
-// model does. Text is ASCII: every other UTF-16 unit is \uXXXX.
+// A part, note or vibrato with a deferred fault ends in ", fault N", its id.
+// A note's style is accent, bend depth, bend length, decay, fall and rise
+// portamento, shown when has_style; values the flags leave unused show as
+// "unused". "vibrato" names the note's index into the track's vibratos, and
+// the line beneath shows it: its length only when has_length, its first
+// position only when has_first_position, each curve only when it has points.
+// Parts nest their points and notes by their ranges. A track whose ranges do
+// not cover its lists exactly, in order, says so in a "ranges" line, followed
+// by the points and notes no part shows (as a reader leaves the part it
+// stopped in). The stop's track counts from 0, as the model does. Text is
+// ASCII: every other UTF-16 unit is \uXXXX.
 std::string DumpSequence(const Sequence& sequence);
 
 // The lines of a dump whose first word (after the indent) is one of kinds, in

@@ -93,21 +93,28 @@ TEST(SequenceDump, SaysWhereRangesLeaveEntriesOut) {
   struct Case {
     const char* what;
     void (*spoil)(Sequence&);
-    const char* ranges;
+    const char* ranges;  // the ranges line and what no part shows
   };
   const Case cases[] = {
       {"a note outside every part", [](Sequence& s) { s.tracks[0].notes.emplace_back(); },
-       " ranges notes 0+2 of 3, points 0+1 of 1, vibratos 0+1 of 1, vibrato points 0+2 2+1 of 3\n"},
+       " ranges notes 0+2 of 3, points 0+1 of 1, vibratos 0+1 of 1, vibrato points 0+2 2+1 of 3\n"
+       "  note 0+0 n0 v0 \"\" \"\"\n"},
       {"a part's points start late", [](Sequence& s) { s.tracks[0].parts[0].points_begin = 1; },
-       " ranges notes 0+2 of 2, points 1+1 of 1, vibratos 0+1 of 1, vibrato points 0+2 2+1 of 3\n"},
+       " ranges notes 0+2 of 2, points 1+1 of 1, vibratos 0+1 of 1, vibrato points 0+2 2+1 of 3\n"
+       "  point PIT 3 -4\n"},
       {"a vibrato no note names", [](Sequence& s) { s.tracks[0].vibratos.emplace_back(); },
        " ranges notes 0+2 of 2, points 0+1 of 1, vibratos 0+1 of 2, vibrato points 0+2 2+1 of 3\n"},
   };
+  // The track's lines from its ranges on.
+  const auto ranges_on = [](const std::string& dump) {
+    const std::size_t ranges = dump.find(" ranges");
+    return ranges == std::string::npos ? "" : dump.substr(ranges, dump.find("fault 1:") - ranges);
+  };
   for (const Case& test : cases) {
     Sequence s = EveryEntry();
-    EXPECT_EQ(DumpLines(DumpSequence(s), {"ranges"}), "") << test.what;
+    EXPECT_EQ(ranges_on(DumpSequence(s)), "") << test.what;
     test.spoil(s);
-    EXPECT_EQ(DumpLines(DumpSequence(s), {"ranges"}), test.ranges) << test.what;
+    EXPECT_EQ(ranges_on(DumpSequence(s)), test.ranges) << test.what;
   }
 }
 
