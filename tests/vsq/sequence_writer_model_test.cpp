@@ -2,6 +2,10 @@
 // voices.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <utility>  // std::pair
+#include <vector>
+
 #include "model_writing.h"
 #include "vsq/sequence_writer.h"
 
@@ -15,15 +19,14 @@ using testing::SongBuilder;
 using testing::WriteSong;
 
 // Two tracks, one note each.
-Sequence TwoTracks() {
-  SongBuilder song;
+void TwoTracks(SongBuilder& song) {
   song.AddTrack(u"A").AddPart(0, 480).AddNote(0, 480);
   song.AddTrack(u"B").AddPart(0, 480).AddNote(0, 480);
-  return song.Song();
 }
 
 // Files a deferred fault for the first note of a track.
-void FaultInNote(Sequence& s, std::size_t track, const char* reason) {
+void FaultInNote(SongBuilder& song, std::size_t track, const char* reason) {
+  Sequence& s = song.sequence();
   s.tracks[track].notes[0].text_fault = AddFault(s, reason);
 }
 
@@ -37,15 +40,15 @@ TEST(SequenceWriter, RaisesTheReadersStopWhereItsStageIsReached) {
   struct Case {
     const char* what;
     Stop stop;
-    void (*spoil)(Sequence&);
+    void (*spoil)(SongBuilder&);
     const char* reason;
     const char* chunks;  // what the file holds when the writer stops
   };
-  const auto none = [](Sequence&) {};
-  const auto too_many_tracks = [](Sequence& s) { s.track_count = 255; };
-  const auto no_tempo = [](Sequence& s) { s.tempos.push_back({0, 0}); };
-  const auto fault_in_a = [](Sequence& s) { FaultInNote(s, 0, "fault in A"); };
-  const auto fault_in_b = [](Sequence& s) { FaultInNote(s, 1, "fault in B"); };
+  const auto none = [](SongBuilder&) {};
+  const auto too_many_tracks = [](SongBuilder& song) { song.sequence().track_count = 255; };
+  const auto no_tempo = [](SongBuilder& song) { song.AddTempo(0, 0); };
+  const auto fault_in_a = [](SongBuilder& song) { FaultInNote(song, 0, "fault in A"); };
+  const auto fault_in_b = [](SongBuilder& song) { FaultInNote(song, 1, "fault in B"); };
   const Case cases[] = {
       {"nothing failed", {}, none, "", "MThd MTrk MTrk MTrk"},
       {"root: before the track count", {Stage::kRoot, 0, "stop"}, too_many_tracks, "stop", ""},
@@ -60,12 +63,16 @@ TEST(SequenceWriter, RaisesTheReadersStopWhereItsStageIsReached) {
       {"track 1: before its faults", {Stage::kTrack, 1, "stop"}, fault_in_b, "stop", "MThd MTrk MTrk"},
       {"track 2: after B", {Stage::kTrack, 2, "stop"}, none, "stop", "MThd MTrk MTrk MTrk"},
   };
-  const std::string whole = WriteSong(TwoTracks()).bytes;
+  SongBuilder whole_song;
+  TwoTracks(whole_song);
+  const std::string whole = WriteSong(whole_song.Song()).bytes;
   for (const Case& test : cases) {
-    Sequence song = TwoTracks();
-    song.stop = test.stop;
+    SongBuilder song;
+    TwoTracks(song);
     test.spoil(song);
-    const testing::Written written = WriteSong(song);
+    Sequence spoilt = song.Song();
+    spoilt.stop = test.stop;
+    const testing::Written written = WriteSong(spoilt);
     EXPECT_EQ(written.reason, test.reason) << test.what;
     EXPECT_EQ(ChunkTypes(written.bytes), test.chunks) << test.what;
     EXPECT_EQ(whole.compare(0, written.bytes.size(), written.bytes), 0) << test.what;
@@ -76,53 +83,50 @@ TEST(SequenceWriter, RaisesTheReadersStopWhereItsStageIsReached) {
 // by its place in the model's lists, and the edges pass.
 TEST(SequenceWriter, RefusesWhatTheFileCannotExpress) {
   struct Case {
-    std::vector<Tempo> tempos;
-    std::vector<TimeSignature> signatures;
+    std::vector<std::pair<int, int>> tempos;     // tick, bpm
+    std::vector<std::array<int, 3>> signatures;  // measure, numerator, denominator
     const char* reason;
   };
+  const char kMaster[] = " of <masterTrack>";
   const Case cases[] = {
-      {{{0, 12000}, {-1, 12000}},
-       {},
-       "the tempo change falls at tick -1, before the start of tempo 2 of <masterTrack>"},
-      {{{0, 0}}, {}, "a bpm of 0 is no tempo of tempo 1 of <masterTrack>"},
-      {{{0, -100}}, {}, "a bpm of -100 is no tempo of tempo 1 of <masterTrack>"},
-      {{{0, 12000}, {10, 357}},
-       {},
-       "a bpm of 357 is slower than a MIDI tempo can express of tempo 2 of <masterTrack>"},
+      {{{0, 12000}, {-1, 12000}}, {}, "the tempo change falls at tick -1, before the start of tempo 2"},
+      {{{0, 0}}, {}, "a bpm of 0 is no tempo of tempo 1"},
+      {{{0, -100}}, {}, "a bpm of -100 is no tempo of tempo 1"},
+      {{{0, 12000}, {10, 357}}, {}, "a bpm of 357 is slower than a MIDI tempo can express of tempo 2"},
       {{{0, 358}}, {}, ""},
-      {{},
-       {{0, 4, 4}, {1, 256, 4}},
-       "a numerator of 256 does not fit a time signature of timeSig 2 of <masterTrack>"},
-      {{}, {{0, -1, 4}}, "a numerator of -1 does not fit a time signature of timeSig 1 of <masterTrack>"},
+      {{}, {{0, 4, 4}, {1, 256, 4}}, "a numerator of 256 does not fit a time signature of timeSig 2"},
+      {{}, {{0, -1, 4}}, "a numerator of -1 does not fit a time signature of timeSig 1"},
       {{}, {{0, 0, 4}, {0, 255, 1}}, ""},
-      {{}, {{0, 4, 0}}, "a denominator of 0 is no time signature of timeSig 1 of <masterTrack>"},
-      {{},
-       {{-1, 4, 4}},
-       "the time signature falls at tick -1920, before the start of timeSig 1 of <masterTrack>"},
+      {{}, {{0, 4, 0}}, "a denominator of 0 is no time signature of timeSig 1"},
+      {{}, {{-1, 4, 4}}, "the time signature falls at tick -1920, before the start of timeSig 1"},
       // Measures count from the signature before, in its bars: 3 bars of 3/4 back from tick 3840.
       {{},
        {{0, 4, 4}, {2, 3, 4}, {-1, 4, 4}},
-       "the time signature falls at tick -480, before the start of timeSig 3 of <masterTrack>"},
+       "the time signature falls at tick -480, before the start of timeSig 3"},
   };
   for (const Case& test : cases) {
-    Sequence song = SongBuilder().Song();
-    song.tempos = test.tempos;
-    song.time_signatures = test.signatures;
-    EXPECT_EQ(WriteSong(song).reason, test.reason) << test.reason;
+    SongBuilder song;
+    for (const auto& [tick, bpm] : test.tempos) song.AddTempo(tick, bpm);
+    for (const auto& [measure, numerator, denominator] : test.signatures) {
+      song.AddSignature(measure, numerator, denominator);
+    }
+    const std::string reason = *test.reason == '\0' ? "" : test.reason + std::string(kMaster);
+    EXPECT_EQ(WriteSong(song.Song()).reason, reason) << test.reason;
   }
 }
 
 TEST(SequenceWriter, WordsItsReasonsAsTheModelSays) {
   static const SourceWords kProjectWords{"masterTrack", "tempo",       "time signature",   "track",   "part",
                                          "note",        "the project", "converted tracks", "no voice"};
-  Sequence song = SongBuilder().Song();
-  song.words = &kProjectWords;
-  song.time_signatures.push_back({0, 4, 0});
-  EXPECT_EQ(WriteSong(song).reason,
+  SongBuilder song;
+  song.sequence().words = &kProjectWords;
+  song.AddSignature(0, 4, 0);
+  EXPECT_EQ(WriteSong(song.Song()).reason,
             "a denominator of 0 is no time signature of time signature 1 of masterTrack");
-  song.time_signatures.clear();
-  song.track_count = 300;
-  EXPECT_EQ(WriteSong(song).reason, "the project has 300 converted tracks; a VSQ file holds at most 254");
+  song.sequence().time_signatures.clear();
+  song.sequence().track_count = 300;
+  EXPECT_EQ(WriteSong(song.Song()).reason,
+            "the project has 300 converted tracks; a VSQ file holds at most 254");
 }
 
 // The header counts the source's tracks, also those past the reader's stop.

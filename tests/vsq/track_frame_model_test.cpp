@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>  // std::pair
+#include <vector>
+
 #include "model_writing.h"
 #include "vsq/track_frame.h"
 
