@@ -10,6 +10,7 @@
 #include "sequence/sequence.h"
 #include "vpr/vpr_reader.h"
 #include "vpr/zip_entry.h"
+#include "vsqx/com_apartment.h"
 #include "vsqx/document_access.h"
 #include "vsqx/vsqx_reader.h"
 
@@ -42,6 +43,9 @@ using LoadedDocument = std::unique_ptr<SequenceDocument, DocumentReleaser>;
 // before its first local header (a self-extracting layout) is said to be one.
 bool ReadVsqx(SourceFile& source, const ConversionSettings& settings, Sequence* sequence,
               std::string* reason) {
+  // The platform DOM lives in an apartment, which not every caller's thread
+  // has; it outlasts the document. No other format needs one.
+  const ComApartment apartment;
   LoadedDocument document;
   if (source.streamed()) {
     const std::string_view bytes = source.Head(static_cast<std::size_t>(source.size()));
