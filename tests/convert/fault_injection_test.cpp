@@ -47,6 +47,10 @@ void* CountedMalloc(std::size_t size) { return AllocationFails() ? nullptr : std
 }  // namespace
 }  // namespace quorvane
 
+// The replaced allocation functions are malloc and free underneath, so free on
+// what they return is the match; GCC cannot see that through the replacement.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
   void* memory = quorvane::CountedMalloc(size);
   if (memory == nullptr) throw std::bad_alloc();
@@ -59,6 +63,7 @@ void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete[](void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+#pragma GCC diagnostic pop
 
 namespace quorvane {
 namespace {
