@@ -1,7 +1,6 @@
 // The host's Open dialog with .vsqx and .vpr documents offered, converted and handed back as VSQ files.
 #include <string>
 
-#include "vsqx/com_apartment.h"
 #include "convert/conversion.h"
 #include "plugin/dialog_result.h"
 #include "plugin/filter_list.h"
@@ -54,9 +53,7 @@ bool ConvertDocument(const char* document, const char* output) {
     std::string input;
     std::string output_utf8;
     if (!AnsiToUtf8(document, &input) || !AnsiToUtf8(output, &output_utf8)) return false;
-    // The DOM needs COM, which not every host has set up on this thread.
-    const ComApartment apartment;
-    // The driver tells a .vsqx from a .vpr by its content.
+    // The driver tells the formats apart by their content, and joins the thread to COM for the DOM.
     return ConvertVsqxFile(input.c_str(), output_utf8.c_str(), PluginConversionSettings());
   } catch (...) {
     // Nothing may unwind into the host's frames.

@@ -4,14 +4,14 @@
 #include <cstring>  // std::memcpy
 #include <memory>
 
+#include "text/text_encoding.h"
 #include "vsq/curves.h"
 #include "vsq/lyrics.h"
+#include "vsq/midi_file.h"
 #include "vsq/notes.h"
 #include "vsq/piece_builder.h"
 #include "vsq/singers.h"
-#include "text/text_encoding.h"
 #include "vsq/vibrato.h"
-#include "vsq/midi_file.h"
 
 namespace quorvane {
 namespace {
@@ -147,15 +147,7 @@ void WriteHandles(TrackContext& context) {
 }  // namespace
 
 void AbandonAt(const TrackContext& context, const std::string& reason) {
-  const SourceWords& words = *context.sequence->words;
-  std::string placed = reason;
-  const auto add = [&](const char* word, std::size_t position) {
-    if (position != 0) placed += std::string(" of ") + word + " " + std::to_string(position);
-  };
-  add(words.note, context.place.note);
-  add(words.part, context.place.part);
-  add(words.track, context.place.track);
-  AbandonConversion(placed);
+  AbandonConversion(Placed(reason, context.place, *context.sequence->words));
 }
 
 void RaiseFault(const Sequence& sequence, FaultId fault) {
