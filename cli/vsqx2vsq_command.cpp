@@ -140,10 +140,14 @@ bool PlanJob(Job* job, std::string* reason) {
 
 // Refuses an output that would destroy something: an input of this run (read
 // already or still to be read), what an earlier input wrote, or a read-only file.
+// Standard output redirected into a file (">>", "1<>") is that file, however
+// the output was spelled.
 bool CheckJob(Job* job, const std::vector<Job>& jobs, const std::vector<WrittenOutput>& written,
               std::string* reason) {
-  if (job->absolute_output.empty()) return true;
-  job->target = StatusOf(job->absolute_output);
+  const bool standard_output = job->absolute_output.empty();
+  job->target = standard_output ? StandardOutputStatus() : StatusOf(job->absolute_output);
+  // A terminal, pipe or device is written as it is.
+  if (standard_output && !job->target.regular) return true;
   if (SameFile(job->source, job->target)) {
     *reason = "the output would replace the input";
     return false;
@@ -154,6 +158,7 @@ bool CheckJob(Job* job, const std::vector<Job>& jobs, const std::vector<WrittenO
       return false;
     }
   }
+  if (standard_output) return true;
   if (job->target.folder) {
     *reason = job->output + " is a folder";
     return false;

@@ -20,6 +20,7 @@
 #include "sequence/pre_measures.h"
 #include "sequence/sequence_builder.h"
 #include "sequence/voice_table.h"
+#include "text/unicode.h"
 #include "vpr/json_events.h"
 #include "vpr/json_integer.h"
 #include "vpr/zip_entry.h"
@@ -271,39 +272,6 @@ std::string Describe(const Value& value) {
       return "an array";
   }
   return "";
-}
-
-// A character no text of a song may hold: an XML document cannot carry it.
-bool IsBarredCharacter(char32_t c) {
-  return c <= 0x08 || c == 0x0B || c == 0x0C || (c >= 0x0E && c <= 0x1F) || c == 0xFFFE || c == 0xFFFF;
-}
-
-// UTF-8 (checked by the parser) to UTF-16, appended to *out; false with the first barred character.
-bool AppendUtf16(const char* text, std::size_t length, std::u16string* out, char32_t* barred) {
-  const unsigned char* at = reinterpret_cast<const unsigned char*>(text);
-  const unsigned char* end = at + length;
-  while (at < end) {
-    char32_t c = *at;
-    const std::size_t more = c < 0x80 ? 0 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
-    if (static_cast<std::size_t>(end - at) < more + 1) {
-      *barred = 0xFFFD;  // a cut sequence, which the parser never lets through
-      return false;
-    }
-    if (more != 0) c &= 0x3F >> more;
-    for (std::size_t i = 1; i <= more; ++i) c = (c << 6) | (at[i] & 0x3F);
-    at += more + 1;
-    if (IsBarredCharacter(c)) {
-      *barred = c;
-      return false;
-    }
-    if (c >= 0x10000) {
-      out->push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      out->push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      out->push_back(static_cast<char16_t>(c));
-    }
-  }
-  return true;
 }
 
 // The controllers the twin has a letter for; written: whether the VSQ file has the curve.
@@ -589,7 +557,7 @@ class ProjectBuilder final {
     if (rule.kind == Kind::kString) {
       scratch_.clear();
       char32_t barred = 0;
-      if (AppendUtf16(value.text, value.length, &scratch_, &barred)) return true;
+      if (AppendSongText(std::string_view(value.text, value.length), &scratch_, &barred)) return true;
       char code[16];
       std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(barred));
       return Refuse(frame, key, rule,
@@ -988,7 +956,7 @@ class ProjectBuilder final {
       } else {
         std::u16string units;
         char32_t barred = 0;
-        AppendUtf16(voice_components_[i].data(), voice_components_[i].size(), &units, &barred);  // checked
+        AppendSongText(voice_components_[i], &units, &barred);  // checked
         sequence_.voices[i].name = AddText(sequence_, units);
       }
     }

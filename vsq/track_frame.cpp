@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "text/text_encoding.h"
+#include "text/unicode.h"
 #include "vsq/curves.h"
 #include "vsq/lyrics.h"
 #include "vsq/midi_file.h"
@@ -46,10 +47,7 @@ void SetTrackName(TrackContext& context, const std::u16string& name) {
     bytes.clear();
     std::size_t i = 0;
     while (i < name.size()) {
-      // A surrogate pair is one character.
-      const bool pair = name[i] >= 0xD800 && name[i] <= 0xDBFF && i + 1 < name.size() &&
-                        name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF;
-      const std::size_t units = pair ? 2 : 1;
+      const std::size_t units = CharacterUnits(name, i);
       const std::string character = EncodeLineText(name.substr(i, units), code_page);
       if (bytes.size() + character.size() > kLimit) break;
       bytes += character;
