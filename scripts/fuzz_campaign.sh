@@ -57,6 +57,17 @@ PY
     done
     flags=(-dict="$root/fuzz/vpr.dict" -max_len=262144)
     ;;
+  ust_reader_fuzzer)
+    # Each real song, in memory and through the driver (0x10) with ImportOPE + ImportVEL (0x03).
+    n=0
+    for seed in "$shared"/corpus/real/ust/*.ust; do
+      [ -f "$seed" ] || continue
+      n=$((n + 1))
+      { printf '\000'; cat "$seed"; } >"$corpus/seed-$n-plain"
+      { printf '\023'; cat "$seed"; } >"$corpus/seed-$n-driver"
+    done
+    flags=(-dict="$root/fuzz/ust.dict" -max_len=65536)
+    ;;
   filter_list_fuzzer)
     for seed in "$root"/fuzz/filter_seeds/*; do
       [ -f "$seed" ] && cp "$seed" "$corpus/"
