@@ -51,8 +51,8 @@ bool SplitKeyLine(std::string_view line, std::string_view* key, std::string_view
   return true;
 }
 
-void StoreKey(KeyValue* slot, std::string_view value, std::size_t line, bool empty_is_value) {
-  *slot = value.empty() && !empty_is_value ? KeyValue() : KeyValue{value, line};
+void StoreKey(KeyValue* slot, std::string_view value, bool empty_is_value) {
+  *slot = value.empty() && !empty_is_value ? KeyValue() : KeyValue{value};
 }
 
 namespace song_sections_detail {

@@ -25,11 +25,11 @@ enum class SectionKind : std::uint8_t {
 bool ReadSectionHeader(std::string_view line, SongDecoder& decoder, std::u16string* scratch,
                        SectionKind* kind, std::string_view* name);
 
-// A key's value and its line; line 0 while the key is absent.
+// A key's value, where it stands in the text (its line is counted only for a
+// reason); null while the key is absent.
 struct KeyValue {
   std::string_view value;
-  std::size_t line = 0;
-  bool present() const { return line != 0; }
+  bool present() const { return value.data() != nullptr; }
 };
 
 // A key=value line split at its first '='; false for a line without one. The
@@ -39,7 +39,7 @@ bool SplitKeyLine(std::string_view line, std::string_view* key, std::string_view
 
 // Keeps a key's later line: an empty value makes the key absent, except where
 // empty is a value of its own (an empty Lyric is a rest).
-void StoreKey(KeyValue* slot, std::string_view value, std::size_t line, bool empty_is_value = false);
+void StoreKey(KeyValue* slot, std::string_view value, bool empty_is_value = false);
 
 // The groups of a TimeSignatures value: (numerator/denominator/bar), each of
 // ASCII digits, joined by ',' and perhaps closed by one; visit(numerator,

@@ -2,7 +2,8 @@
 #include "ust/song_text.h"
 
 #include <algorithm>  // std::count
-#include <cstring>    // std::memchr
+#include <cstdint>    // std::uint64_t
+#include <cstring>    // std::memchr, std::memcpy
 
 #include "ust/song_decoder.h"
 
@@ -44,12 +45,9 @@ bool DeclaresUtf8(std::string_view text) {
     } else if (in_declaring_section && SameIgnoringAsciiCase(line, "charset=utf-8")) {
       return true;
     }
+    if (!in_declaring_section) lines.SkipToBracketLine();
   }
   return false;
-}
-
-bool HasNonAsciiByte(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 }  // namespace
@@ -69,22 +67,42 @@ bool HasSongSectionLine(std::string_view bytes) {
   const std::string_view text = TextOfSong(bytes).text;
   SongLines lines(text);
   std::string_view line;
+  lines.SkipToBracketLine();
   while (lines.Next(&line)) {
-    if (!line.empty() && line[0] == '[' && IsSongSectionLine(line)) return true;
+    if (IsSongSectionLine(line)) return true;
+    lines.SkipToBracketLine();
   }
   return false;
 }
 
-SongEncoding DecideEncoding(const SongText& song) {
+SongEncoding DecideEncoding(const SongText& song, bool* checked) {
+  if (checked != nullptr) *checked = false;
   if (song.byte_order_mark || DeclaresUtf8(song.text)) return SongEncoding::kUtf8;
-  if (HasNonAsciiByte(song.text) &&
-      SongDecoder(SongEncoding::kUtf8).FindInvalid(song.text) == std::string_view::npos)
+  if (FindNonAscii(song.text) != std::string_view::npos &&
+      SongDecoder(SongEncoding::kUtf8).FindInvalid(song.text) == std::string_view::npos) {
+    if (checked != nullptr) *checked = true;
     return SongEncoding::kUtf8;
+  }
   return SongEncoding::kCodePage932;
 }
 
 std::size_t LineOfOffset(std::string_view text, std::size_t offset) {
   return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + offset, '\n'));
+}
+
+std::size_t FindNonAscii(std::string_view text, std::size_t from) {
+  std::size_t at = from;
+  // Eight bytes at a time: keys and numbers, most of a song, are ASCII.
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    if ((word & kHighBits) != 0) break;
+  }
+  for (; at < text.size(); ++at) {
+    if (static_cast<unsigned char>(text[at]) >= 0x80) return at;
+  }
+  return std::string_view::npos;
 }
 
 bool SongLines::Next(std::string_view* line) {
@@ -97,8 +115,21 @@ bool SongLines::Next(std::string_view* line) {
   at_ += found != nullptr ? length + 1 : length;
   *line = std::string_view(start, length);
   if (!line->empty() && line->back() == '\r') line->remove_suffix(1);
-  ++number_;
   return true;
+}
+
+void SongLines::SkipToBracketLine() {
+  // A '[' right after an LF starts a line: any other is inside one.
+  for (std::size_t at = at_; at < text_.size(); ++at) {
+    const void* found = std::memchr(text_.data() + at, '[', text_.size() - at);
+    if (found == nullptr) break;
+    at = static_cast<std::size_t>(static_cast<const char*>(found) - text_.data());
+    if (at == 0 || text_[at - 1] == '\n') {
+      at_ = at;
+      return;
+    }
+  }
+  at_ = text_.size();
 }
 
 }  // namespace quorvane

@@ -42,23 +42,23 @@ struct NoteKeys {
   KeyValue length, lyric, tempo, note_number, velocity, intensity;
 };
 
-void StoreNoteKey(NoteKeys* keys, std::string_view key, std::string_view value, std::size_t line) {
+void StoreNoteKey(NoteKeys* keys, std::string_view key, std::string_view value) {
   switch (key.size()) {
     case 5:
-      if (key == "Lyric") StoreKey(&keys->lyric, value, line, true);
-      if (key == "Tempo") StoreKey(&keys->tempo, value, line);
+      if (key == "Lyric") StoreKey(&keys->lyric, value, true);
+      if (key == "Tempo") StoreKey(&keys->tempo, value);
       break;
     case 6:
-      if (key == "Length") StoreKey(&keys->length, value, line);
+      if (key == "Length") StoreKey(&keys->length, value);
       break;
     case 7:
-      if (key == "NoteNum") StoreKey(&keys->note_number, value, line);
+      if (key == "NoteNum") StoreKey(&keys->note_number, value);
       break;
     case 8:
-      if (key == "Velocity") StoreKey(&keys->velocity, value, line);
+      if (key == "Velocity") StoreKey(&keys->velocity, value);
       break;
     case 9:
-      if (key == "Intensity") StoreKey(&keys->intensity, value, line);
+      if (key == "Intensity") StoreKey(&keys->intensity, value);
       break;
     default:
       break;
@@ -79,6 +79,9 @@ std::string Shown(std::string_view number) {
   if (number.size() <= kShownCharacters) return std::string(number);
   return std::string(number.substr(0, kShownCharacters)) + "...";
 }
+
+// The sections whose keys a reason names.
+enum class Section : std::uint8_t { kSetting, kNote };
 
 // One read of one song: the checks in the order in which their failures win,
 // and the model filled as the twin's read would fill it.
@@ -108,11 +111,15 @@ class SongReader {
     return false;
   }
 
-  static std::string SettingPlace(std::size_t line) {
-    return "[#SETTING] (line " + std::to_string(line) + "): ";
+  // The line of a stretch of the text, counted only for a reason.
+  std::size_t LineOf(std::string_view within) const {
+    return LineOfOffset(text_, static_cast<std::size_t>(within.data() - text_.data()));
   }
-  std::string NotePlace(std::size_t line) const {
-    return "note [#" + std::string(note_name_) + "] (line " + std::to_string(line) + "): ";
+  // A reason's start: the section ([#SETTING], or the note section being read) and the line of at.
+  std::string Place(Section section, std::string_view at) const {
+    const std::string name =
+        section == Section::kSetting ? std::string("[#SETTING]") : "note [#" + std::string(note_name_) + "]";
+    return name + " (line " + std::to_string(LineOf(at)) + "): ";
   }
 
   // A value of the song as a reason shows it: quoted, cut when long, a control character as '?'.
@@ -137,23 +144,24 @@ class SongReader {
     while (lines.Next(&line)) {
       if (!line.empty() && line[0] == '[') {
         if (!ReadSectionHeader(line, decoder_, &scratch_, &section, &name)) {
-          return Fail("line " + std::to_string(lines.number()) + ": " + Quoted(line) +
-                      " is no section header");
+          return Fail("line " + std::to_string(LineOf(line)) + ": " + Quoted(line) + " is no section header");
         }
         if (section == SectionKind::kTrackEnd) break;
         if (section == SectionKind::kNote) ++note_sections_;
       } else if (section == SectionKind::kSetting && SplitKeyLine(line, &key, &value)) {
-        if (key == "ProjectName") StoreKey(&settings_.project_name, value, lines.number());
-        if (key == "Tempo") StoreKey(&settings_.tempo, value, lines.number());
-        if (key == "TimeSignatures") StoreKey(&settings_.time_signatures, value, lines.number());
+        if (key == "ProjectName") StoreKey(&settings_.project_name, value);
+        if (key == "Tempo") StoreKey(&settings_.tempo, value);
+        if (key == "TimeSignatures") StoreKey(&settings_.time_signatures, value);
       }
+      // Only the settings' lines are read here.
+      if (section != SectionKind::kSetting) lines.SkipToBracketLine();
     }
     return true;
   }
 
   // Decodes a Lyric or ProjectName onto the text pool; false with the reason,
   // and nothing pooled, when it holds a character no song text may hold.
-  bool PoolText(const KeyValue& key, const char* name, const std::string& place, TextRef* ref) {
+  bool PoolText(const KeyValue& key, const char* name, Section section, TextRef* ref) {
     const std::size_t mark = out_.TextMark();
     std::u16string& pool = out_.pool();
     decoder_.Append(key.value, &pool);
@@ -161,7 +169,7 @@ class SongReader {
       if (IsBarredUnit(pool[i])) {
         const char16_t unit = pool[i];
         out_.DropTextSince(mark);
-        return Fail(place + name + " holds the character " + CodePointName(unit) +
+        return Fail(Place(section, key.value) + name + " holds the character " + CodePointName(unit) +
                     ", which has no place in a sequence");
       }
     }
@@ -170,17 +178,17 @@ class SongReader {
   }
 
   // A tempo in BPM as the model's bpm * 100; false with the reason.
-  bool ReadTempo(const KeyValue& key, const std::string& place, std::int32_t* bpm) {
+  bool ReadTempo(const KeyValue& key, Section section, std::int32_t* bpm) {
     SongNumber number;
     if (!ReadSongNumber(key.value, &number))
-      return Fail(place + "Tempo " + Quoted(key.value) + " is not a number");
+      return Fail(Place(section, key.value) + "Tempo " + Quoted(key.value) + " is not a number");
     const std::int64_t value = HundredthsRounded(number);
     if (value < kSlowestTempo) {
-      return Fail(place + "Tempo " + Shown(key.value) +
+      return Fail(Place(section, key.value) + "Tempo " + Shown(key.value) +
                   " is out of range: below 3.575 BPM a quarter note lasts longer than a MIDI tempo can say");
     }
     if (value > kInt32Max) {
-      return Fail(place + "Tempo " + Shown(key.value) +
+      return Fail(Place(section, key.value) + "Tempo " + Shown(key.value) +
                   " is out of range: from 21474836.475 BPM on it does not fit a sequence");
     }
     *bpm = static_cast<std::int32_t>(value);
@@ -190,9 +198,9 @@ class SongReader {
   bool ReadSettings() {
     Track& track = out_.BeginTrack();
     const KeyValue& name = settings_.project_name;
-    if (name.present() && !PoolText(name, "ProjectName", SettingPlace(name.line), &track.name)) return false;
+    if (name.present() && !PoolText(name, "ProjectName", Section::kSetting, &track.name)) return false;
     const KeyValue& tempo = settings_.tempo;
-    if (tempo.present() && !ReadTempo(tempo, SettingPlace(tempo.line), &start_tempo_)) return false;
+    if (tempo.present() && !ReadTempo(tempo, Section::kSetting, &start_tempo_)) return false;
     return ReadTimeSignatures();
   }
 
@@ -201,7 +209,7 @@ class SongReader {
     const KeyValue& key = settings_.time_signatures;
     TimeSignature first{0, 4, 4};  // the one in force at bar 0
     if (key.present()) {
-      const std::string place = SettingPlace(key.line) + "TimeSignatures";
+      const std::string place = Place(Section::kSetting, key.value) + "TimeSignatures";
       std::size_t group = 0;
       std::int64_t previous_bar = 0;
       bool failed = false;
@@ -239,7 +247,6 @@ class SongReader {
                     std::to_string(first.numerator) + "/" + std::to_string(first.denominator) +
                     " at bar 0, has no whole-tick bar length");
       }
-      signature_line_ = key.line;
     }
     pre_measure_ticks_ = kTwinPreMeasures * (kTicksPerWholeNote * first.numerator / first.denominator);
     return true;
@@ -247,6 +254,8 @@ class SongReader {
 
   // The one part, at the song's start (the pre-measures come before it at the end), sung by the one voice.
   void StartPart() {
+    // Room for every note section's note, so that the list never grows by copying.
+    out_.track().notes.reserve(note_sections_);
     Part& part = out_.BeginPart();
     const Voice& voice = voices_.VoiceFor(std::string(), 0, sequence_);  // Japanese, the first program
     part.singer_bank = voice.bank;
@@ -266,10 +275,12 @@ class SongReader {
         if (section == SectionKind::kTrackEnd) return true;
         keys = NoteKeys();
         note_name_ = name;
-        note_header_line_ = lines.number();
+        note_header_ = line;
       } else if (section == SectionKind::kNote && SplitKeyLine(line, &key, &value)) {
-        StoreNoteKey(&keys, key, value, lines.number());
+        StoreNoteKey(&keys, key, value);
       }
+      // Only the note sections' lines are read here.
+      if (section != SectionKind::kNote) lines.SkipToBracketLine();
     }
     return section != SectionKind::kNote || ReadNote(keys);
   }
@@ -277,14 +288,14 @@ class SongReader {
   // A whole number within lowest..highest; false with the reason.
   bool ReadWhole(const KeyValue& key, const char* name, std::int64_t lowest, std::int64_t highest,
                  std::int64_t* value) {
-    if (!key.present()) return Fail(NotePlace(note_header_line_) + "no " + name);
-    const std::string place = NotePlace(key.line) + name + " ";
+    if (!key.present()) return Fail(Place(Section::kNote, note_header_) + "no " + name);
     SongNumber number;
     if (!ReadSongNumber(key.value, &number) || !WholeValue(number, value))
-      return Fail(place + Quoted(key.value) + " is not a whole number");
+      return Fail(Place(Section::kNote, key.value) + name + " " + Quoted(key.value) +
+                  " is not a whole number");
     if (*value < lowest || *value > highest) {
-      return Fail(place + Shown(key.value) + " is out of range " + std::to_string(lowest) + ".." +
-                  std::to_string(highest));
+      return Fail(Place(Section::kNote, key.value) + name + " " + Shown(key.value) + " is out of range " +
+                  std::to_string(lowest) + ".." + std::to_string(highest));
     }
     return true;
   }
@@ -294,16 +305,16 @@ class SongReader {
     if (!key.present()) return true;
     SongNumber number;
     if (!ReadSongNumber(key.value, &number))
-      return Fail(NotePlace(key.line) + name + " " + Quoted(key.value) + " is not a number");
+      return Fail(Place(Section::kNote, key.value) + name + " " + Quoted(key.value) + " is not a number");
     *value = PercentOf64(number);
     return true;
   }
 
   // The lyric reduced to its sung syllable, pooled where the alias went; a rest's leaves nothing.
   bool ReadLyric(const KeyValue& key, TextRef* sung) {
-    if (!key.present()) return Fail(NotePlace(note_header_line_) + "no Lyric");
+    if (!key.present()) return Fail(Place(Section::kNote, note_header_) + "no Lyric");
     TextRef alias;
-    if (!PoolText(key, "Lyric", NotePlace(key.line), &alias)) return false;
+    if (!PoolText(key, "Lyric", Section::kNote, &alias)) return false;
     std::u16string& pool = out_.pool();
     const std::u16string_view reduced =
         ReduceLyric(std::u16string_view(pool).substr(alias.offset, alias.length));
@@ -319,7 +330,7 @@ class SongReader {
     if (!ReadWhole(keys.length, "Length", 1, kInt32Max, &length)) return false;
     const std::int64_t end = position_ + length;
     if (end + pre_measure_ticks_ > kInt32Max) {
-      return Fail(NotePlace(keys.length.line) + "Length " + Shown(keys.length.value) +
+      return Fail(Place(Section::kNote, keys.length.value) + "Length " + Shown(keys.length.value) +
                   " takes the song to tick " + std::to_string(end + pre_measure_ticks_) + " with the " +
                   std::to_string(pre_measure_ticks_) + " ticks of the pre-measures, past tick 2147483647");
     }
@@ -327,7 +338,7 @@ class SongReader {
     if (!ReadLyric(keys.lyric, &lyric)) return false;
     if (keys.tempo.present()) {
       std::int32_t bpm = 0;
-      if (!ReadTempo(keys.tempo, NotePlace(keys.tempo.line), &bpm)) return false;
+      if (!ReadTempo(keys.tempo, Section::kNote, &bpm)) return false;
       // At the song's tick: the first section's replaces the song's own at 0.
       sequence_.tempos.push_back(Tempo{static_cast<std::int32_t>(position_), bpm});
     }
@@ -394,7 +405,7 @@ class SongReader {
     if (!FindSignatureBeforeStart(sequence_.time_signatures, &index, &tick)) return;
     const std::size_t added = first_signature_group_ == 0 ? 1 : 0;
     out_.Reach(Stage::kVoices);
-    out_.Stop(SettingPlace(signature_line_) + "TimeSignatures: time signature " +
+    out_.Stop(Place(Section::kSetting, settings_.time_signatures.value) + "TimeSignatures: time signature " +
               std::to_string(index + 1 - added) + " falls at tick " + std::to_string(tick) +
               ", before the start");
   }
@@ -412,11 +423,10 @@ class SongReader {
   std::int32_t start_tempo_ = kTwinTempo;
   std::int32_t pre_measure_ticks_ = 0;
   std::size_t first_signature_group_ = 0;  // 0: no group at bar 0
-  std::size_t signature_line_ = 0;
 
   // The note section being read.
   std::string_view note_name_;  // as written: [#0012] is "0012"
-  std::size_t note_header_line_ = 0;
+  std::string_view note_header_;
   std::int64_t position_ = 0;
   std::int32_t dynamics_in_force_ = kDefaultDynamics;
 };
@@ -438,8 +448,9 @@ std::string CheckBytes(const SongText& song, SongEncoding* encoding) {
     return "line " + std::to_string(LineOfOffset(text, at)) +
            ": a zero byte, which no song's text holds (UTF-16 text or a binary file)";
   }
-  *encoding = DecideEncoding(song);
-  const std::size_t invalid = SongDecoder(*encoding).FindInvalid(text);
+  bool checked = false;
+  *encoding = DecideEncoding(song, &checked);
+  const std::size_t invalid = checked ? std::string_view::npos : SongDecoder(*encoding).FindInvalid(text);
   if (invalid != std::string_view::npos) {
     return "line " + std::to_string(LineOfOffset(text, invalid)) + ": not valid " + EncodingName(*encoding) +
            " text";

@@ -13,9 +13,19 @@ std::vector<std::string> LinesOf(std::string_view text) {
   SongLines lines(text);
   std::vector<std::string> out;
   std::string_view line;
+  while (lines.Next(&line)) out.emplace_back(line);
+  return out;
+}
+
+// The lines a walk meets when it passes over all but those that start with '['.
+std::vector<std::string> BracketLinesOf(std::string_view text) {
+  SongLines lines(text);
+  std::vector<std::string> out;
+  std::string_view line;
+  lines.SkipToBracketLine();
   while (lines.Next(&line)) {
     out.emplace_back(line);
-    EXPECT_EQ(lines.number(), out.size());
+    lines.SkipToBracketLine();
   }
   return out;
 }
@@ -30,6 +40,22 @@ TEST(SongText, LinesEndAtLfWithTheirCrAndTheLastMayLackItsEnd) {
             (Lines{"a\rb\r", ""}));  // one CR belongs to the end, a lone one to the line
   EXPECT_EQ(LinesOf(""), Lines{});
   EXPECT_EQ(LinesOf("\n\n"), (Lines{"", ""}));
+}
+
+TEST(SongText, APassOverLinesStopsOnlyAtLinesThatStartWithABracket) {
+  using Lines = std::vector<std::string>;
+  EXPECT_EQ(BracketLinesOf("[#a]\nx=[1]\n[#b]\r\n y\n\n[c"), (Lines{"[#a]", "[#b]", "[c"}));
+  EXPECT_EQ(BracketLinesOf("x\r[#not a line start]\n"), Lines{});
+  EXPECT_EQ(BracketLinesOf("\x81[\n["), (Lines{"["}));  // a second byte like '[' is inside a line
+  EXPECT_EQ(BracketLinesOf("no bracket"), Lines{});
+}
+
+TEST(SongText, FindsTheFirstByteBeyondAscii) {
+  const std::string text = std::string(21, 'a') + "\x80" + std::string(9, 'b') + "\xFF";
+  EXPECT_EQ(FindNonAscii(text), 21u);
+  EXPECT_EQ(FindNonAscii(text, 22), 31u);
+  EXPECT_EQ(FindNonAscii(text, 32), std::string_view::npos);
+  EXPECT_EQ(FindNonAscii(std::string(17, 'a')), std::string_view::npos);
 }
 
 TEST(SongText, TheLineOfAnOffsetCountsFromOne) {
