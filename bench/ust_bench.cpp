@@ -76,10 +76,11 @@ std::string ReadAll(const std::string& path) {
 bool WriteModel(const Sequence& sequence, const std::string& output) {
   OutputFile* file = CreateOutputFile(output.c_str());
   if (file == nullptr) return false;
-  bool written = false;
+  bool written = true;
   try {
-    written = WriteVsqSequence(sequence, file, ConversionSettings());
+    WriteVsqSequence(sequence, file, ConversionSettings());
   } catch (const ConversionAbandoned& failure) {
+    written = false;
     std::fprintf(stderr, "%s: %s\n", output.c_str(), failure.what());
   }
   return CloseOutputFile(file) && written;
