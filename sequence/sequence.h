@@ -162,17 +162,24 @@ struct Stop {
   std::string reason;
 };
 
-// How the writer words a master-track value it cannot write, as the source
-// would say it: {value} stands for the value, {place} for where the source
-// has it ("tempo 2 of <masterTrack>"). One copy of the writer's arithmetic
-// then words every format's reasons.
+// How the writer words a master-track value it cannot write: {value}
+// stands for the value, {place} for where the source has it ("tempo 2 of
+// <masterTrack>"). The writer's own words are a .vsqx document's; a reader
+// whose source says it otherwise gives its own, so that one copy of the
+// writer's arithmetic words every format's reasons.
 struct MasterReasonForms {
-  const char* no_tempo;                // a tempo of 0 or less
-  const char* slow_tempo;              // slower than a MIDI tempo (three bytes of microseconds)
-  const char* tempo_before_start;      // a tempo change before tick 0
-  const char* bad_numerator;           // a numerator outside 0..255
-  const char* bad_denominator;         // a denominator of 0 or less
-  const char* signature_before_start;  // a time signature whose measures put it before tick 0
+  // A tempo of 0 or less.
+  const char* no_tempo = "a bpm of {value} is no tempo of {place}";
+  // One slower than a MIDI tempo, whose quarter note takes at most 0xFFFFFF microseconds.
+  const char* slow_tempo = "a bpm of {value} is slower than a MIDI tempo can express of {place}";
+  // A tempo change before tick 0.
+  const char* tempo_before_start = "the tempo change falls at tick {value}, before the start of {place}";
+  // A numerator outside 0..255, a denominator of 0 or less.
+  const char* bad_numerator = "a numerator of {value} does not fit a time signature of {place}";
+  const char* bad_denominator = "a denominator of {value} is no time signature of {place}";
+  // A time signature whose measures, counted from the signature before it, put it before tick 0.
+  const char* signature_before_start =
+      "the time signature falls at tick {value}, before the start of {place}";
 };
 
 // The words the writer's own reasons use for the places of the source, so
@@ -188,12 +195,12 @@ struct SourceWords {
   const char* document;        // "the document", "the project"
   const char* track_elements;  // what the track count counts: "vsTrack elements", "converted tracks"
   const char* no_voice;        // the reason when no voice is listed but a track needs its initial singer
-  MasterReasonForms master_reasons;
+  MasterReasonForms master_reasons = {};
   // Where the master-track entries a reader made up (source_number 0) come
   // from ("\"global\" of \"tempo\" of masterTrack"); null for a source
   // whose reader makes none up.
-  const char* made_tempo;
-  const char* made_time_signature;
+  const char* made_tempo = nullptr;
+  const char* made_time_signature = nullptr;
 };
 
 struct Sequence {

@@ -22,24 +22,14 @@ const char* const kCurveIds[kCurveCount] = {"BRE", "BRI", "CLE", "DYN", "GEN", "
 // Both revisions name the voice table alike, so the reason for an empty one is the same.
 const char kNoVoice[] = "<vVoiceTable> holds no vVoice, so the track has no initial singer";
 
-// The master track's values as both revisions word them; the reader makes no entry up.
-constexpr MasterReasonForms kMasterReasons = {
-    "a bpm of {value} is no tempo of {place}",
-    "a bpm of {value} is slower than a MIDI tempo can express of {place}",
-    "the tempo change falls at tick {value}, before the start of {place}",
-    "a numerator of {value} does not fit a time signature of {place}",
-    "a denominator of {value} is no time signature of {place}",
-    "the time signature falls at tick {value}, before the start of {place}",
-};
-
 const SourceWords kVsq3Words = {
-    "<masterTrack>",    "tempo",  "timeSig",      "vsTrack", "musicalPart", "note", "the document",
-    "vsTrack elements", kNoVoice, kMasterReasons, nullptr,   nullptr,
+    "<masterTrack>", "tempo",        "timeSig",          "vsTrack", "musicalPart",
+    "note",          "the document", "vsTrack elements", kNoVoice,
 };
 
 const SourceWords kVsq4Words = {
-    "<masterTrack>",    "tempo",  "timeSig",      "vsTrack", "vsPart", "note", "the document",
-    "vsTrack elements", kNoVoice, kMasterReasons, nullptr,   nullptr,
+    "<masterTrack>", "tempo",        "timeSig",          "vsTrack", "vsPart",
+    "note",          "the document", "vsTrack elements", kNoVoice,
 };
 
 }  // namespace

@@ -6,9 +6,8 @@
 namespace quorvane {
 namespace {
 
-const SourceWords kWords{"<masterTrack>", "tempo", "timeSig",      "vsTrack",
-                         "musicalPart",   "note",  "the document", "vsTrack elements",
-                         "no voice",      {},      nullptr,        nullptr};
+const SourceWords kWords{"<masterTrack>", "tempo",        "timeSig",          "vsTrack", "musicalPart",
+                         "note",          "the document", "vsTrack elements", "no voice"};
 
 TEST(Place, NamesTheLevelsThatAreSet) {
   const struct Case {

@@ -6,9 +6,8 @@
 namespace quorvane {
 namespace {
 
-const SourceWords kWords{"masterTrack", "tempo", "time signature", "track",
-                         "part",        "note",  "the project",    "converted tracks",
-                         "no voice",    {},      nullptr,          nullptr};
+const SourceWords kWords{"masterTrack", "tempo",       "time signature",   "track",   "part",
+                         "note",        "the project", "converted tracks", "no voice"};
 
 ControlPoint Point(std::int32_t tick) {
   ControlPoint point;
