@@ -37,11 +37,6 @@ struct Where {
   }
 };
 
-const Where kProject{"the project"};
-const Where kMasterTrack{"masterTrack"};
-const Where kVoiceList{"\"voices\""};
-const Where kTrackList{"\"tracks\""};
-
 // The singer a part names, entered in the voice table once its track is known to convert.
 struct SingerKey {
   std::string component;

@@ -423,6 +423,11 @@ TEST(VprReader, FailuresInsideWhatDoesNotCountAreNoFailures) {
        "missing \"langID\" in entry 1 of \"langIDs\" of \"aiVoice\" of part 1 of track 1"},
   };
   for (const Case& test : cases) EXPECT_EQ(Read(test.json).stop.reason, test.reason) << test.what;
+  // What is not read after a kept failure is still read as JSON.
+  const std::string broken_later = Project(R"([{"parts":[{"pos":"x"},{"a":1,"a":2}],"type":1}])");
+  EXPECT_EQ(Read(broken_later).stop.reason,
+            "sequence.json is not readable JSON: a key given twice in one object at byte " +
+                std::to_string(broken_later.find("\"a\":2")));
   // What a dropped track held is not in the model.
   const Sequence s = Read(Project(R"([{"name":"audio","parts":[{"pos":0,"duration":1,"voice":{"compID":"Q","langID":3}}],"type":1}])"));
   EXPECT_EQ(s.tracks.size(), 0u);
