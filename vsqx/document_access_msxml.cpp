@@ -578,6 +578,23 @@ void SelectChildLists(const Node& node, const char* const* names, std::size_t co
   });
 }
 
+void SelectChildSequence(const Node& node, const char* const* names, std::size_t count,
+                         std::vector<Node>* children, std::vector<std::uint8_t>* kinds) {
+  if (!node) return;
+  WalkChildren(node, [&](Node& child) {
+    const Bstr written = ElementName(child);
+    if (written.get() == nullptr) return true;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (Named(written, names[i])) {
+        children->push_back(std::move(child));
+        kinds->push_back(static_cast<std::uint8_t>(i));
+        break;  // the names asked for differ
+      }
+    }
+    return true;
+  });
+}
+
 void VisitChildElements(const Node& node, const char* name, ChildVisitor visit, void* state) {
   if (!node) return;
   WalkChildren(node, [&](Node& child) {
@@ -604,6 +621,46 @@ std::u16string Text(const Node& node) {
 }
 
 void AppendTextTo(const Node& node, std::u16string* out) { out->append(Text(node)); }
+
+void AppendCharacterData(const Node& node, std::u16string* out) {
+  if (!node) return;
+  // Down through first children, then on through siblings, climbing back towards node.
+  IXMLDOMNode* const top = Dom(node);
+  ComRef<IXMLDOMNode> at;
+  at.Reset(FirstChildOf(top));
+  std::size_t depth = 0;
+  while (at) {
+    const DOMNodeType type = TypeOf(at.get());
+    if (type == NODE_TEXT || type == NODE_CDATA_SECTION) {
+      Variant value;
+      const HRESULT status = at->get_nodeValue(value.get());
+      if (FAILED(status)) DomCallFailed("nodeValue", nullptr, status);
+      if (V_VT(value.get()) == VT_BSTR) {
+        const BSTR text = V_BSTR(value.get());
+        out->append(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
+      }
+    } else if (type == NODE_ELEMENT) {
+      ComRef<IXMLDOMNode> first;
+      first.Reset(FirstChildOf(at.get()));
+      if (first) {
+        ++depth;
+        at.Reset(first.Detach());
+        continue;
+      }
+    }
+    for (;;) {
+      IXMLDOMNode* next = NextSiblingOf(at.get());
+      if (next != nullptr) {
+        at.Reset(next);
+        break;
+      }
+      if (depth == 0) return;
+      --depth;
+      at.Reset(ParentOf(at.get()));
+      if (!at) return;
+    }
+  }
+}
 
 std::int32_t ReadInteger(const Node& node) {
   if (!node) return 0;
@@ -643,6 +700,26 @@ std::u16string GetAttribute(const Node& element, const char* name) {
   Variant value = AttributeValue(element, name);
   const BSTR text = V_BSTR(value.get());
   return std::u16string(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
+}
+
+bool FindAttribute(const Node& element, const char* name, std::u16string* value) {
+  ComRef<IXMLDOMElement> as_element;
+  if (!element ||
+      FAILED(Dom(element)->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(as_element.Out()))) ||
+      !as_element) {
+    return false;
+  }
+  const Bstr attribute = MakeBstr(name);
+  Variant found;
+  const HRESULT status = as_element->getAttribute(attribute.get(), found.get());
+  if (FAILED(status)) DomCallFailed("getAttribute", name, status);
+  if (status == S_FALSE || V_VT(found.get()) == VT_NULL) return false;
+  if (V_VT(found.get()) != VT_BSTR && FAILED(VariantChangeType(found.get(), found.get(), 0, VT_BSTR))) {
+    return false;
+  }
+  const BSTR text = V_BSTR(found.get());
+  value->assign(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
+  return true;
 }
 
 int MatchAttribute(const Node& element, const char* name, const char* const* values, std::size_t count) {

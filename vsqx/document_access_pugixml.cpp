@@ -374,6 +374,22 @@ void SelectChildLists(const Node& node, const char* const* names, std::size_t co
   }
 }
 
+void SelectChildSequence(const Node& node, const char* const* names, std::size_t count,
+                         std::vector<Node>* children, std::vector<std::uint8_t>* kinds) {
+  for (pugi::xml_node child = ToXml(node).first_child(); !IsNull(child); child = child.next_sibling()) {
+    const char* name = child.name();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (Named(name, names[i])) {
+        if (child.type() == pugi::node_element) {
+          children->push_back(FromXml(child));
+          kinds->push_back(static_cast<std::uint8_t>(i));
+        }
+        break;  // the names asked for differ
+      }
+    }
+  }
+}
+
 void VisitChildElements(const Node& node, const char* name, ChildVisitor visit, void* state) {
   for (pugi::xml_node child = ToXml(node).child(name); !IsNull(child); child = child.next_sibling(name)) {
     visit(state, FromXml(child));
@@ -389,6 +405,37 @@ std::u16string Text(const Node& node) {
 }
 
 void AppendTextTo(const Node& node, std::u16string* out) { AppendText(ToXml(node), out); }
+
+void AppendCharacterData(const Node& node, std::u16string* out) {
+  // An element's first plain run is its value (kParseOptions), before its children.
+  const pugi::xml_node top = ToXml(node);
+  const auto value = [&](pugi::xml_node at) {
+    const char* text = at.value();
+    AppendUtf16(text, std::strlen(text), out);
+  };
+  if (top.type() == pugi::node_element) value(top);
+  pugi::xml_node child = top.first_child();
+  while (!IsNull(child)) {
+    const pugi::xml_node_type type = child.type();
+    if (type == pugi::node_pcdata || type == pugi::node_cdata) {
+      value(child);
+    } else if (type == pugi::node_element) {
+      value(child);
+      const pugi::xml_node first = child.first_child();
+      if (!IsNull(first)) {
+        child = first;
+        continue;
+      }
+    }
+    pugi::xml_node next = child.next_sibling();
+    while (IsNull(next)) {
+      child = child.parent();
+      if (Raw(child) == Raw(top)) return;
+      next = child.next_sibling();
+    }
+    child = next;
+  }
+}
 
 std::int32_t ReadInteger(const Node& node) {
   // One plain or CDATA run, the common case, is read where it lies: trimming
@@ -413,6 +460,14 @@ std::u16string GetAttribute(const Node& element, const char* name) {
   std::u16string value;
   AppendUtf16(attribute.value(), std::strlen(attribute.value()), &value);
   return value;
+}
+
+bool FindAttribute(const Node& element, const char* name, std::u16string* value) {
+  const pugi::xml_attribute attribute = ToXml(element).attribute(name);
+  if (IsNull(attribute)) return false;
+  value->clear();
+  AppendUtf16(attribute.value(), std::strlen(attribute.value()), value);
+  return true;
 }
 
 int MatchAttribute(const Node& element, const char* name, const char* const* values, std::size_t count) {
