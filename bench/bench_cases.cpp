@@ -56,7 +56,7 @@ SongFiles PrepareSong(const std::string& folder, int note_count, Revision revisi
 
 bool ConvertOnce(const SongFiles& song) {
   std::string reason;
-  if (ConvertVsqxFile(song.input.c_str(), song.output.c_str(), ConversionSettings(), &reason)) return true;
+  if (ConvertSequenceFile(song.input.c_str(), song.output.c_str(), ConversionSettings(), &reason)) return true;
   std::fprintf(stderr, "conversion of %s failed: %s\n", song.input.c_str(), reason.c_str());
   return false;
 }

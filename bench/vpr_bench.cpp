@@ -93,7 +93,7 @@ bool SaxParse(std::string* text) {
 
 bool ConvertProject(const Project& project) {
   std::string reason;
-  if (ConvertVsqxFile(project.input.c_str(), project.output.c_str(), ConversionSettings(), &reason))
+  if (ConvertSequenceFile(project.input.c_str(), project.output.c_str(), ConversionSettings(), &reason))
     return true;
   std::fprintf(stderr, "conversion of %s failed: %s\n", project.input.c_str(), reason.c_str());
   return false;

@@ -26,6 +26,11 @@ struct FileStatus {
 // Follows symbolic links, as opening the path would.
 FileStatus StatusOf(const std::string& path);
 
+// What the process's standard output leads to now (natively descriptor 1, on
+// Windows the standard output handle): a file redirected there is named by
+// its identity, as StatusOf names it.
+FileStatus StandardOutputStatus();
+
 // Where output meant for path goes. A symbolic link to a regular file gives
 // the path of the file itself, so that replacing it leaves the link a link;
 // *in_place is set when that file cannot be reached by any other path (a

@@ -70,22 +70,33 @@ bool WriteAll(int descriptor, const char* bytes, std::size_t count) {
   return true;
 }
 
-}  // namespace
-
-FileStatus StatusOf(const std::string& path) {
+FileStatus StatusFromInfo(const struct stat& info) {
   FileStatus status;
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0) return status;
   status.exists = true;
   status.regular = S_ISREG(info.st_mode);
   status.folder = S_ISDIR(info.st_mode);
   status.volume = static_cast<std::uint64_t>(info.st_dev);
   status.index = static_cast<std::uint64_t>(info.st_ino);
   status.permissions = static_cast<unsigned>(info.st_mode & 0777);
+  return status;
+}
+
+}  // namespace
+
+FileStatus StatusOf(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return FileStatus();
+  FileStatus status = StatusFromInfo(info);
   // Root may write anything, but a file without any write permission is meant to stay as it is.
   status.read_only =
       status.regular && ((info.st_mode & 0222) == 0 || (access(path.c_str(), W_OK) != 0 && errno == EACCES));
   return status;
+}
+
+FileStatus StandardOutputStatus() {
+  struct stat info;
+  if (fstat(STDOUT_FILENO, &info) != 0) return FileStatus();
+  return StatusFromInfo(info);
 }
 
 bool ResolveOutputPath(const std::string& path, std::string* resolved, bool* in_place, std::string* reason) {

@@ -77,16 +77,14 @@ HANDLE OpenToLook(const std::string& path) {
                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-}  // namespace
-
-FileStatus StatusOf(const std::string& path) {
+// What an open handle leads to.
+FileStatus StatusOfHandle(HANDLE file) {
   FileStatus status;
-  const Handle file{OpenToLook(path)};
-  if (file.value == INVALID_HANDLE_VALUE) return status;
+  if (file == nullptr || file == INVALID_HANDLE_VALUE) return status;
   status.exists = true;
-  if (GetFileType(file.value) != FILE_TYPE_DISK) return status;  // a device such as NUL, or a pipe
+  if (GetFileType(file) != FILE_TYPE_DISK) return status;  // a device such as NUL, a console, or a pipe
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(file.value, &info)) return status;
+  if (!GetFileInformationByHandle(file, &info)) return status;
   status.folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   status.regular = !status.folder;
   status.permissions = info.dwFileAttributes;
@@ -95,6 +93,15 @@ FileStatus StatusOf(const std::string& path) {
   status.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   return status;
 }
+
+}  // namespace
+
+FileStatus StatusOf(const std::string& path) {
+  const Handle file{OpenToLook(path)};
+  return StatusOfHandle(file.value);
+}
+
+FileStatus StandardOutputStatus() { return StatusOfHandle(GetStdHandle(STD_OUTPUT_HANDLE)); }
 
 bool ResolveOutputPath(const std::string& path, std::string* resolved, bool* in_place, std::string* reason) {
   *resolved = path;

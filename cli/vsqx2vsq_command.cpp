@@ -2,27 +2,66 @@
 #include "cli/vsqx2vsq_command.h"
 
 #include <cstdlib>  // std::strtol
+#include <cstring>  // std::strcspn
 #include <new>      // std::bad_alloc
 #include <string_view>
 
 #include "cli/file_system.h"
 #include "cli/interrupt_cleanup.h"
+#include "convert/input_formats.h"
 #include "convert/path_name.h"
 #include "text/text_encoding.h"
 
 namespace quorvane {
 namespace {
 
-// The help text; the default code page is the conversion's own. Made when
-// asked, so that even its memory is one the command can fail on cleanly.
+// Text broken into lines of at most 79 columns at its blanks.
+std::string Wrapped(const std::string& text) {
+  constexpr std::size_t kWidth = 79;
+  std::string lines;
+  std::size_t line_start = 0;
+  std::size_t word = 0;
+  while (word < text.size()) {
+    std::size_t end = text.find(' ', word);
+    if (end == std::string::npos) end = text.size();
+    if (lines.size() > line_start && lines.size() - line_start + 1 + (end - word) > kWidth) {
+      lines += '\n';
+      line_start = lines.size();
+    } else if (lines.size() > line_start) {
+      lines += ' ';
+    }
+    lines.append(text, word, end - word);
+    word = end + 1;
+  }
+  return lines + "\n";
+}
+
+// The help text, its input formats from the table; the default code page is
+// the conversion's own. Made when asked, so that even its memory is one the
+// command can fail on cleanly.
 std::string Usage() {
-  return "Usage: vsqx2vsq [options] INPUT.vsqx|INPUT.vpr...\n"
-         "Converts VOCALOID3 and VOCALOID4 sequences (.vsqx) and VOCALOID5 and VOCALOID6\n"
-         "projects (.vpr) into VSQ files (.vsq), each written beside its input under the\n"
-         "same name unless -o is given. The kind of input is told by its content, not by\n"
-         "its name. Left out, having no VSQ counterpart: VOCALOID4's cross-synthesis and\n"
-         "growl curves; a .vpr's effects, AI expression data, audio tracks and vibrato\n"
-         "depth and rate curves.\n"
+  std::string inputs;
+  std::string kinds;
+  std::string left_out;
+  for (std::size_t i = 0; i < kInputFormatCount; ++i) {
+    const InputFormat& format = kInputFormats[i];
+    for (const char* pattern = format.patterns; *pattern != '\0';) {
+      const std::size_t length = std::strcspn(pattern, ";");
+      inputs += (inputs.empty() ? "INPUT" : "|INPUT") + std::string(pattern + 1, length - 1);
+      pattern += length + (pattern[length] == ';' ? 1 : 0);
+    }
+    // "a", "a and b", "a, b and c".
+    kinds += i == 0 ? "" : i + 1 == kInputFormatCount ? " and " : ", ";
+    kinds += format.kinds;
+    left_out += i == 0 ? "" : "; ";
+    left_out += format.left_out;
+  }
+  return "Usage: vsqx2vsq [options] " + inputs + "...\n" +
+         Wrapped("Converts " + kinds +
+                 " into VSQ files (.vsq), each written beside its input under the same name unless -o is "
+                 "given. The kind of input is told by its content, not by its name. Left out, having no VSQ "
+                 "counterpart: " +
+                 left_out + ".") +
          "\n"
          "Options:\n"
          "  -o OUTPUT       write the VSQ file to OUTPUT (one input only); '-' writes\n"
@@ -101,10 +140,14 @@ bool PlanJob(Job* job, std::string* reason) {
 
 // Refuses an output that would destroy something: an input of this run (read
 // already or still to be read), what an earlier input wrote, or a read-only file.
+// Standard output redirected into a file (">>", "1<>") is that file, however
+// the output was spelled.
 bool CheckJob(Job* job, const std::vector<Job>& jobs, const std::vector<WrittenOutput>& written,
               std::string* reason) {
-  if (job->absolute_output.empty()) return true;
-  job->target = StatusOf(job->absolute_output);
+  const bool standard_output = job->absolute_output.empty();
+  job->target = standard_output ? StandardOutputStatus() : StatusOf(job->absolute_output);
+  // A terminal, pipe or device is written as it is.
+  if (standard_output && !job->target.regular) return true;
   if (SameFile(job->source, job->target)) {
     *reason = "the output would replace the input";
     return false;
@@ -115,6 +158,7 @@ bool CheckJob(Job* job, const std::vector<Job>& jobs, const std::vector<WrittenO
       return false;
     }
   }
+  if (standard_output) return true;
   if (job->target.folder) {
     *reason = job->output + " is a folder";
     return false;
@@ -169,7 +213,8 @@ struct TemporaryFiles {
 
 // Converts into a temporary file beside the target, which replaces the target
 // only once it is whole; *made is then the file now at the target.
-bool ConvertBeside(const Job& job, const ConversionSettings& settings, FileStatus* made, std::string* reason) {
+bool ConvertBeside(const Job& job, const ConversionSettings& settings, FileStatus* made,
+                   std::string* reason) {
   std::string temporary;
   if (!TemporaryPathBeside(job.absolute_output, &temporary, reason)) return false;
   std::string why;
@@ -226,8 +271,8 @@ bool RunJob(std::size_t index, std::vector<Job>* jobs, const ConversionSettings&
     return false;
   }
   if (!CheckJob(job, *jobs, *written, reason)) return false;
-  const bool direct = job->absolute_output.empty() || job->in_place ||
-                      (job->target.exists && !job->target.regular);
+  const bool direct =
+      job->absolute_output.empty() || job->in_place || (job->target.exists && !job->target.regular);
   // Written in place, the file keeps what it was.
   FileStatus made = job->target;
   const bool converted = direct ? ConvertThroughPrivateFile(*job, settings, out, reason)

@@ -18,7 +18,8 @@ enum class Summary { kForSeveralInputs, kAlways };
 
 // Runs the command with its arguments (without the program name; UTF-8 on
 // Windows); messages go to out and err, and so do the VSQ bytes of "-o -" to
-// out. Answers the process exit status.
+// out, which stands for the process's standard output: a file redirected
+// there is refused when it is an input. Answers the process exit status.
 int RunVsqx2Vsq(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                 Summary summary = Summary::kForSeveralInputs);
 

@@ -1,17 +1,15 @@
 // The entry point of the conversion: read the source into a sequence, free it, write, clean up on every path.
-#include <memory>
-#include <new>      // std::bad_alloc
-#include <utility>  // std::move
+#include <new>  // std::bad_alloc
 
 #include "convert/conversion.h"
 #include "convert/current_directory.h"
+#include "convert/input_formats.h"
 #include "convert/source_file.h"
+#include "sequence/conversion_abandoned.h"
 #include "text/text_encoding.h"
-#include "vpr/vpr_reader.h"
 #include "vsq/output_file.h"
 #include "vsq/sequence_writer.h"
-#include "vsqx/document_access.h"
-#include "vsqx/vsqx_reader.h"
+#include "vsqx/com_apartment.h"
 
 namespace quorvane {
 namespace {
@@ -20,49 +18,18 @@ void SetReason(std::string* reason, const std::string& text) {
   if (reason != nullptr) *reason = text;
 }
 
-struct DocumentReleaser {
-  void operator()(SequenceDocument* document) const { ReleaseSequenceDocument(document); }
-};
-using LoadedDocument = std::unique_ptr<SequenceDocument, DocumentReleaser>;
-
-// Loads what the opened source holds: a project's entry into *project, or a
-// document into *document. False with *failure when it cannot be loaded.
-bool LoadSource(const char* path, const Source& source, std::string* project, LoadedDocument* document,
-                std::string* failure) {
-  if (source.archive != nullptr)
-    return ReadProjectEntry(*source.archive, source.archive->size, project, failure);
-  const std::string& bytes = source.bytes;
-  if (source.streamed && StartsWithZipLocalHeader(bytes.data(), bytes.size())) {
-    return ReadProjectEntry(bytes.data(), bytes.size(), project, failure);
-  }
-  document->reset(source.streamed ? LoadSequenceDocumentFromMemory(bytes.data(), bytes.size(), failure)
-                                  : LoadSequenceDocument(path, failure));
-  return *document != nullptr;
-}
-
-// Reads the source at path whole into *sequence and frees whatever held it:
-// a source that starts with a ZIP local header is a .vpr project, anything
-// else an XML document. A regular file is read where it lies; a pipe or a
-// device, which can be read only once, from the bytes it carried. False only
-// when the source could not be loaded at all (not readable, not well-formed
-// XML, a broken archive); a failure inside it is the sequence's stop, raised
-// when the writer gets there.
+// Reads the source at path whole into *sequence by the format that claims it,
+// which frees the source before the model grows. False only when the source
+// could not be loaded at all (not readable, not well-formed XML, a broken
+// archive); a failure inside it is the sequence's stop, raised when the
+// writer gets there.
 bool ReadSequenceFile(const char* path, const ConversionSettings& settings, Sequence* sequence,
                       std::string* reason) {
   std::string failure;
-  std::string project;
-  LoadedDocument document;
-  {
-    Source source;
-    if (!OpenSource(path, &source, &failure) || !LoadSource(path, source, &project, &document, &failure)) {
-      SetReason(reason, failure);
-      return false;
-    }
-  }  // the archive is closed, or the bytes it came as freed, before the source is read
-  if (document != nullptr) {
-    *sequence = ReadVsqxSequence(document.get(), settings);
-  } else {
-    *sequence = ReadVprProject(std::move(project));
+  SourceFile source(path);
+  if (!source.Open(&failure) || !ClaimingFormat(source).read(source, settings, sequence, &failure)) {
+    SetReason(reason, failure);
+    return false;
   }
   return true;
 }
@@ -70,7 +37,7 @@ bool ReadSequenceFile(const char* path, const ConversionSettings& settings, Sequ
 // Closes and removes an unfinished output and restores the current directory
 // however the write ends, running out of memory included; none of it needs memory.
 struct WriteScope {
-  std::string saved_directory;      // empty when the directory was not left
+  std::string saved_directory;       // empty when the directory was not left
   OutputFile* file = nullptr;        // open until closed
   const char* unfinished = nullptr;  // the output's path until it is whole
   ~WriteScope() {
@@ -125,8 +92,8 @@ bool WriteSequenceFile(const Sequence& sequence, const char* input_path, const c
 
 }  // namespace
 
-bool ConvertVsqxFile(const char* input_path, const char* output_path, const ConversionSettings& settings,
-                     std::string* reason) {
+bool ConvertSequenceFile(const char* input_path, const char* output_path, const ConversionSettings& settings,
+                         std::string* reason) {
   // Only a code page that writes ASCII as ASCII keeps the metatext's keys and line ends intact.
   if (!IsSupportedCodePage(settings.code_page)) {
     SetReason(reason, "code page " + std::to_string(settings.code_page) +
@@ -139,6 +106,8 @@ bool ConvertVsqxFile(const char* input_path, const char* output_path, const Conv
   // Memory can run out anywhere, not only in the conversion proper: the
   // scopes undo whatever was done by then.
   try {
+    // The platform DOM lives in an apartment, which not every caller's thread has.
+    const ComApartment apartment;
     Sequence sequence;
     if (!ReadSequenceFile(input_path, settings, &sequence, reason)) return false;
     return WriteSequenceFile(sequence, input_path, output_path, settings, reason);
@@ -146,6 +115,11 @@ bool ConvertVsqxFile(const char* input_path, const char* output_path, const Conv
     SetReason(reason, "out of memory");  // short enough to need no memory of its own
     return false;
   }
+}
+
+bool ConvertVsqxFile(const char* input_path, const char* output_path, const ConversionSettings& settings,
+                     std::string* reason) {
+  return ConvertSequenceFile(input_path, output_path, settings, reason);
 }
 
 }  // namespace quorvane

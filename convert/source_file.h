@@ -1,39 +1,75 @@
-// A source file's first bytes, which tell a .vpr archive from an XML document: a file read in place where
-// it is one, a pipe or a device read once into memory.
+// The source of one conversion as the input formats see it: a regular file read where it lies, or the
+// bytes a pipe or a device carried, read once.
 #pragma once
 
 #include <cstddef>  // std::size_t
 #include <cstdint>  // std::uint64_t
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "vpr/zip_entry.h"
 
 namespace quorvane {
 
-// An open archive file, read at the offsets its directory gives: only its end,
-// its directory and the project entry are read, never the audio beside them.
-class ArchiveFile : public ArchiveBytes {
+// The platform's open file under a source.
+class SystemFile : public ArchiveBytes {
  public:
-  virtual ~ArchiveFile() = default;
-  std::uint64_t size = 0;
+  virtual ~SystemFile() = default;
+  // Read fails when a test injects a file fault; ReadRange is the read itself,
+  // for looks that only route the source and which no test fails.
+  virtual bool ReadRange(std::uint64_t offset, std::size_t count, void* into, std::string* reason) = 0;
 };
 
-// The source at path as a first look finds it.
-struct Source {
-  // A regular file that starts with a ZIP local header, open for reading in place.
-  std::unique_ptr<ArchiveFile> archive;
-  // Not a regular file (a pipe, a device): it can be read only once, so all
-  // it carried is here, a project or a document by its first bytes.
-  bool streamed = false;
+// What the platform found at a path.
+struct SystemSource {
+  std::unique_ptr<SystemFile> file;  // a regular file, open; null for the rest
+  std::uint64_t size = 0;            // of the regular file
+  bool streamed = false;             // a pipe or a device, read whole into bytes
   std::string bytes;
-  // Neither: a regular file that is no archive, or a path that does not open
-  // as one of these, is the XML loader's to read and to refuse.
 };
 
-// Opens the source at path into *source. False, with *reason, only when a
-// streamed source cannot be read to its end (a read fails, a named pipe gets
-// no writer within a moment). Throws std::bad_alloc.
-bool OpenSource(const char* path, Source* source, std::string* reason);
+// Opens path (platform code). A path that does not open, or names a folder,
+// leaves *source empty: the fallback reader then says why it cannot be read.
+// False, with *reason, only when a pipe or a device cannot be read to its end
+// (a read fails, a named pipe gets no writer within a moment). Throws std::bad_alloc.
+bool OpenSystemSource(const char* path, SystemSource* source, std::string* reason);
+
+// One source, open for the length of its read. Its bytes are read at offsets
+// (as an archive's are), looked at from the start (for claims), or taken whole.
+class SourceFile final : public ArchiveBytes {
+ public:
+  explicit SourceFile(const char* path) : path_(path) {}
+
+  // Opens the source; false as OpenSystemSource.
+  bool Open(std::string* reason);
+
+  const char* path() const { return path_; }
+  // A pipe or a device: read once, its bytes in memory.
+  bool streamed() const { return system_.streamed; }
+  // Of the regular file or of the streamed bytes; 0 when nothing opened.
+  std::uint64_t size() const { return system_.streamed ? system_.bytes.size() : system_.size; }
+
+  // The first bytes, up to limit, for a claim: read once and kept, never failed
+  // by a test; fewer (none) when the source is shorter or cannot be read.
+  std::string_view Head(std::size_t limit);
+
+  // The whole source, for a reader that parses it in memory, kept until Close.
+  // False, with *reason, when it cannot be read or holds more than limit bytes
+  // (the reason then names both sizes).
+  bool Contents(std::size_t limit, std::string_view* bytes, std::string* reason);
+
+  // Count bytes at offset, for archive readers; false with "cannot read the document: ...".
+  bool Read(std::uint64_t offset, std::size_t count, void* into, std::string* reason) override;
+
+  // Closes the file and frees every byte held; a reader calls it as soon as
+  // it holds what it needs, before the model grows.
+  void Close();
+
+ private:
+  const char* path_;
+  SystemSource system_;
+  std::string head_;  // of a regular file: the first bytes read so far
+};
 
 }  // namespace quorvane

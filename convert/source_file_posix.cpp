@@ -1,5 +1,4 @@
-// The source file natively: one open, a look at its first bytes, then reads where the archive's directory
-// points, or a pipe read to its end.
+// The source file natively: one open, reads at offsets for a regular file, or a pipe read to its end.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -16,9 +15,9 @@
 namespace quorvane {
 namespace {
 
-class PosixArchiveFile final : public ArchiveFile {
+class PosixFile final : public SystemFile {
  public:
-  ~PosixArchiveFile() override {
+  ~PosixFile() override {
     if (fd_ >= 0) close(fd_);
   }
 
@@ -36,8 +35,7 @@ class PosixArchiveFile final : public ArchiveFile {
     return ReadRange(offset, count, into, reason);
   }
 
-  // The read itself, also for the first look, which no test fails (it only routes the file).
-  bool ReadRange(std::uint64_t offset, std::size_t count, void* into, std::string* reason) {
+  bool ReadRange(std::uint64_t offset, std::size_t count, void* into, std::string* reason) override {
     char* bytes = static_cast<char*>(into);
     std::size_t done = 0;
     while (done < count) {
@@ -119,9 +117,9 @@ bool ReadToEnd(int descriptor, bool named_pipe, std::string* bytes, std::string*
 
 }  // namespace
 
-bool OpenSource(const char* path, Source* source, std::string* reason) {
+bool OpenSystemSource(const char* path, SystemSource* source, std::string* reason) {
   // Made before the open, so that no descriptor is left open when memory runs out.
-  std::unique_ptr<PosixArchiveFile> file(new PosixArchiveFile());
+  std::unique_ptr<PosixFile> file(new PosixFile());
   if (!file->Open(path)) return true;
   const int fd = file->descriptor();
   struct stat status;
@@ -133,13 +131,8 @@ bool OpenSource(const char* path, Source* source, std::string* reason) {
     source->bytes = std::string();
     return false;
   }
-  if (status.st_size < 4) return true;
-  file->size = static_cast<std::uint64_t>(status.st_size);
-  char head[4];
-  std::string ignored;
-  if (file->ReadRange(0, sizeof head, head, &ignored) && StartsWithZipLocalHeader(head, sizeof head)) {
-    source->archive = std::move(file);
-  }
+  source->size = static_cast<std::uint64_t>(status.st_size);
+  source->file = std::move(file);
   return true;
 }
 

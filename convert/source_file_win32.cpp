@@ -1,5 +1,4 @@
-// The source file on Windows: one open, a look at its first bytes, then reads where the archive's directory
-// points, or a pipe read to its end.
+// The source file on Windows: one open, reads at offsets for a file on disk, or a pipe read to its end.
 #include <windows.h>
 
 #include <algorithm>  // std::min
@@ -12,9 +11,9 @@
 namespace quorvane {
 namespace {
 
-class Win32ArchiveFile final : public ArchiveFile {
+class Win32File final : public SystemFile {
  public:
-  ~Win32ArchiveFile() override {
+  ~Win32File() override {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
   }
 
@@ -30,8 +29,7 @@ class Win32ArchiveFile final : public ArchiveFile {
     return ReadRange(offset, count, into, reason);
   }
 
-  // The read itself, also for the first look, which no test fails (it only routes the file).
-  bool ReadRange(std::uint64_t offset, std::size_t count, void* into, std::string* reason) {
+  bool ReadRange(std::uint64_t offset, std::size_t count, void* into, std::string* reason) override {
     char* bytes = static_cast<char*>(into);
     std::size_t done = 0;
     while (done < count) {
@@ -106,11 +104,11 @@ bool ReadToEnd(HANDLE handle, bool pipe, std::string* bytes, std::string* reason
 
 }  // namespace
 
-bool OpenSource(const char* path, Source* source, std::string* reason) {
+bool OpenSystemSource(const char* path, SystemSource* source, std::string* reason) {
   std::wstring wide;
   if (!Utf8ToWide(path, &wide) || wide.empty()) return true;
   // Made before the open, so that no handle is left open when memory runs out.
-  std::unique_ptr<Win32ArchiveFile> file(new Win32ArchiveFile());
+  std::unique_ptr<Win32File> file(new Win32File());
   if (!file->Open(wide)) return true;
   const HANDLE handle = file->handle();
   const DWORD type = GetFileType(handle);
@@ -122,13 +120,9 @@ bool OpenSource(const char* path, Source* source, std::string* reason) {
     return false;
   }
   LARGE_INTEGER size;
-  if (type != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size) || size.QuadPart < 4) return true;
-  file->size = static_cast<std::uint64_t>(size.QuadPart);
-  char head[4];
-  std::string ignored;
-  if (file->ReadRange(0, sizeof head, head, &ignored) && StartsWithZipLocalHeader(head, sizeof head)) {
-    source->archive = std::move(file);
-  }
+  if (type != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size)) return true;
+  source->size = static_cast<std::uint64_t>(size.QuadPart);
+  source->file = std::move(file);
   return true;
 }
 

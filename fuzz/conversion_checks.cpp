@@ -83,7 +83,7 @@ void ConvertFileAndCheck(const void* bytes, std::size_t size, const std::string&
     Fail("cannot write " + input);
   }
   std::string reason;
-  if (ConvertVsqxFile(input.c_str(), output.c_str(), settings, &reason)) {
+  if (ConvertSequenceFile(input.c_str(), output.c_str(), settings, &reason)) {
     CheckOutput(output);
   } else {
     if (reason.empty()) Fail("a failed conversion without a reason");

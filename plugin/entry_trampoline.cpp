@@ -7,7 +7,12 @@
 namespace quorvane {
 namespace {
 
-constexpr unsigned char kJumpOpcode = 0xE9;  // jmp rel32
+constexpr unsigned char kJumpOpcode = 0xE9;       // jmp rel32
+constexpr unsigned char kShortJumpOpcode = 0xEB;  // jmp rel8
+constexpr std::size_t kShortJumpSize = 2;
+constexpr std::size_t kIndirectJumpSize = 6;  // FF 25 and an absolute address
+
+bool IsIndirectJump(const unsigned char* code) { return code[0] == 0xFF && code[1] == 0x25; }
 
 bool RegisterOperands(unsigned char modrm) { return (modrm & 0xC0) == 0xC0; }
 
@@ -46,20 +51,49 @@ std::size_t RelocatablePrologueLength(const unsigned char* code) {
   return length;
 }
 
-bool BuildTrampoline(const unsigned char* entry, std::uint32_t entry_address,
-                     std::uint32_t trampoline_address, unsigned char trampoline[kTrampolineSize]) {
-  if (entry[0] == kJumpOpcode) {
+bool StartsWithJump(const unsigned char* code) {
+  return code[0] == kJumpOpcode || code[0] == kShortJumpOpcode || IsIndirectJump(code);
+}
+
+bool FindPatchSite(const unsigned char* entry, std::ptrdiff_t* offset) {
+  if (entry[0] != kShortJumpOpcode) {
+    *offset = 0;
+    return true;
+  }
+  // The two bytes stay: whoever wrote them runs the code behind them. The
+  // jump they lead to must lie clear of them.
+  const std::ptrdiff_t destination =
+      static_cast<std::ptrdiff_t>(kShortJumpSize) + static_cast<signed char>(entry[1]);
+  const unsigned char* site = entry + destination;
+  std::size_t length = 0;
+  if (site[0] == kJumpOpcode) length = kJumpSize;
+  if (IsIndirectJump(site)) length = kIndirectJumpSize;
+  const bool overlaps = destination < static_cast<std::ptrdiff_t>(kShortJumpSize) &&
+                        destination + static_cast<std::ptrdiff_t>(length) > 0;
+  if (length == 0 || overlaps) return false;
+  *offset = destination;
+  return true;
+}
+
+bool BuildTrampoline(const unsigned char* site, std::uint32_t site_address, std::uint32_t trampoline_address,
+                     unsigned char trampoline[kTrampolineSize]) {
+  if (site[0] == kJumpOpcode) {
     std::uint32_t displacement;
-    std::memcpy(&displacement, entry + 1, sizeof displacement);
-    const std::uint32_t destination = entry_address + static_cast<std::uint32_t>(kJumpSize) + displacement;
+    std::memcpy(&displacement, site + 1, sizeof displacement);
+    const std::uint32_t destination = site_address + static_cast<std::uint32_t>(kJumpSize) + displacement;
     MakeJump(trampoline_address, destination, trampoline);
     return true;
   }
-  const std::size_t length = RelocatablePrologueLength(entry);
+  // Its address is absolute: the copy reads the same pointer, now and whenever its owner changes it.
+  if (IsIndirectJump(site)) {
+    std::memcpy(trampoline, site, kIndirectJumpSize);
+    return true;
+  }
+  const std::size_t length = RelocatablePrologueLength(site);
   if (length == 0 || length + kJumpSize > kTrampolineSize) return false;
-  std::memcpy(trampoline, entry, length);
+  std::memcpy(trampoline, site, length);
   MakeJump(trampoline_address + static_cast<std::uint32_t>(length),
-           entry_address + static_cast<std::uint32_t>(length), trampoline + length);
+           site_address + static_cast<std::uint32_t>(length), trampoline + length);
   return true;
 }
 

@@ -2,7 +2,7 @@
 // instructions copied elsewhere, followed by a jump back behind them.
 #pragma once
 
-#include <cstddef>  // std::size_t
+#include <cstddef>  // std::size_t, std::ptrdiff_t
 #include <cstdint>  // std::uint32_t
 
 namespace quorvane {
@@ -22,12 +22,24 @@ void MakeJump(std::uint32_t from, std::uint32_t to, unsigned char jump[kJumpSize
 // 0 when code starts otherwise. Reads at most 11 bytes.
 std::size_t RelocatablePrologueLength(const unsigned char* code);
 
+// Whether code starts with a jump that another hook may have left: jmp rel32
+// (E9), jmp rel8 (EB) or jmp [m32] (FF 25). A call is none: it comes back.
+bool StartsWithJump(const unsigned char* code);
+
+// Where the jump over entry goes, as an offset from entry: 0, unless entry
+// starts with a short jump (what a hot patch leaves: two bytes, behind which
+// the code it leads to goes on), then the jump of five bytes or more it leads
+// to. False when a short jump leads anywhere else. Reads at most 6 bytes at
+// entry and where a short jump leads.
+bool FindPatchSite(const unsigned char* entry, std::ptrdiff_t* offset);
+
 // Writes into trampoline (kTrampolineSize bytes, to run at trampoline_address)
-// code that does what calling entry (at entry_address) does: entry's prologue
-// and a jump back behind it, or, when entry starts with a jump (another
-// plug-in's patch), a jump to where that one leads. False when entry starts
-// with nothing known.
-bool BuildTrampoline(const unsigned char* entry, std::uint32_t entry_address,
-                     std::uint32_t trampoline_address, unsigned char trampoline[kTrampolineSize]);
+// code that does what calling site (at site_address) does: site's prologue
+// and a jump back behind it, or, when site starts with a jump of five bytes or
+// more (another hook's), a jump to where that one leads. False when site
+// starts with anything else (a call, a short jump, an instruction that refers
+// to its own address).
+bool BuildTrampoline(const unsigned char* site, std::uint32_t site_address, std::uint32_t trampoline_address,
+                     unsigned char trampoline[kTrampolineSize]);
 
 }  // namespace quorvane

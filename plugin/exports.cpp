@@ -38,7 +38,11 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) 
 int __cdecl Initialize(void) {
   // Never freed: the patched code lives in this module.
   HMODULE comdlg32 = LoadLibraryA("Comdlg32.dll");
-  if (comdlg32 != nullptr) quorvane::InstallOpenDialogPatch(comdlg32);
+  if (comdlg32 != nullptr) {
+    quorvane::InstallOpenDialogPatch(comdlg32);
+  } else {
+    quorvane::ReportOpenDialogPatchFailure("Comdlg32.dll cannot be loaded");
+  }
   return 1;
 }
 

@@ -4,27 +4,21 @@
 #include <cstdint>  // UINT32_MAX
 #include <cstring>
 
+#include "convert/input_formats.h"
+
 namespace quorvane {
-
-const char kVsqxFilterPair[] = "VOCALOID3 Sequence (*.vsqx)\0*.vsqx";
-static_assert(sizeof kVsqxFilterPair == kVsqxFilterPairSize, "the pair with both NULs");
-const char kVprFilterPair[] = "VOCALOID5 Project (*.vpr)\0*.vpr";
-static_assert(sizeof kVprFilterPair == kVprFilterPairSize, "the pair with both NULs");
-
 namespace {
 
-// A pair the plug-in offers, and the description ending by which a list already offers it.
-struct OfferedPair {
-  const char* bytes;
-  std::size_t size;
-  const char* description_suffix;
-};
+constexpr std::size_t kOfferedPairCount = kInputFormatCount;
 
-// In the order in which they are inserted.
-const OfferedPair kOfferedPairs[] = {
-    {kVsqxFilterPair, kVsqxFilterPairSize, "(*.vsqx)"},
-    {kVprFilterPair, kVprFilterPairSize, "(*.vpr)"},
-};
+// Whether a description ends in "(" + the format's patterns + ")", as the
+// format's own description does: then the list offers the format already.
+bool OffersFormat(const char* description, std::size_t length, const InputFormat& format) {
+  const std::size_t patterns = std::strlen(format.patterns);
+  return length >= patterns + 2 && description[length - 1] == ')' &&
+         description[length - patterns - 2] == '(' &&
+         std::memcmp(description + length - patterns - 1, format.patterns, patterns) == 0;
+}
 
 bool EndsWith(const char* text, std::size_t length, const char* suffix) {
   const std::size_t suffix_length = std::strlen(suffix);
@@ -62,9 +56,7 @@ void ForEachHostPair(const char* host_list, Visit visit) {
   }
 }
 
-constexpr std::size_t kOfferedPairCount = sizeof kOfferedPairs / sizeof kOfferedPairs[0];
-
-// Which of kOfferedPairs go before each "(*.*)" entry: those the list lacks.
+// Which formats' pairs go before each "(*.*)" entry: those the list lacks.
 struct Insertion {
   bool pairs[kOfferedPairCount] = {};
   std::uint32_t Count() const {
@@ -80,7 +72,7 @@ Insertion PairsToInsert(const char* host_list) {
   ForEachHostPair(host_list,
                   [&](const char* description, std::size_t description_length, const char*, std::size_t) {
                     for (std::size_t i = 0; i < kOfferedPairCount; ++i) {
-                      if (EndsWith(description, description_length, kOfferedPairs[i].description_suffix))
+                      if (OffersFormat(description, description_length, kInputFormats[i]))
                         insertion.pairs[i] = false;
                     }
                   });
@@ -98,8 +90,12 @@ bool RebuildFilterList(const char* host_list, char* buffer, std::size_t buffer_s
     if (!fits) return;
     if (IsAllFilesDescription(description, description_length)) {
       for (std::size_t i = 0; fits && i < kOfferedPairCount; ++i) {
-        if (insertion.pairs[i])
-          fits = Append(buffer, buffer_size, &used, kOfferedPairs[i].bytes, kOfferedPairs[i].size);
+        const InputFormat& format = kInputFormats[i];
+        if (insertion.pairs[i]) {
+          fits =
+              Append(buffer, buffer_size, &used, format.description, std::strlen(format.description) + 1) &&
+              Append(buffer, buffer_size, &used, format.patterns, std::strlen(format.patterns) + 1);
+        }
       }
     }
     fits = fits && Append(buffer, buffer_size, &used, description, description_length + 1) &&

@@ -9,20 +9,12 @@ namespace quorvane {
 // The size of the buffer that holds the rebuilt list during one dialog call.
 constexpr std::size_t kFilterBufferSize = 260;
 
-// "VOCALOID3 Sequence (*.vsqx)", "*.vsqx", each with its NUL: 35 bytes.
-extern const char kVsqxFilterPair[];
-constexpr std::size_t kVsqxFilterPairSize = 35;
-
-// "VOCALOID5 Project (*.vpr)", "*.vpr", each with its NUL: 32 bytes.
-extern const char kVprFilterPair[];
-constexpr std::size_t kVprFilterPairSize = 32;
-
 // Copies the host's list (description/pattern pairs, closed by an empty
-// description) into buffer, inserting the vsqx pair and then the vpr pair
-// before each description that ends in "(*.*)" and is longer than that. A pair
-// whose kind the host's list already offers (a description ending in
-// "(*.vsqx)" or "(*.vpr)", as another copy of the plug-in leaves it) is not
-// inserted. A null or empty list gives a single NUL. False when the rebuilt
+// description) into buffer, inserting the pair of each input format, in the
+// table's order (convert/input_formats.h), before each description that ends
+// in "(*.*)" and is longer than that. A pair whose format the host's list
+// already offers (a description ending in "(*.vsqx)", "(*.vpr)", ..., as
+// another copy of the plug-in leaves it) is not inserted. A null or empty list gives a single NUL. False when the rebuilt
 // list would not fit buffer_size bytes; the caller then keeps the host's list.
 bool RebuildFilterList(const char* host_list, char* buffer, std::size_t buffer_size);
 

@@ -1,7 +1,6 @@
 // The host's Open dialog with .vsqx and .vpr documents offered, converted and handed back as VSQ files.
 #include <string>
 
-#include "vsqx/com_apartment.h"
 #include "convert/conversion.h"
 #include "plugin/dialog_result.h"
 #include "plugin/filter_list.h"
@@ -27,6 +26,7 @@ const wchar_t kWideCaption[] = L"Quorvane";
 const wchar_t kPathTooLongText[] = L"変換したファイルのパスが長すぎて、エディタに渡せません。\n";
 const wchar_t kClosedText[] =
     L"ダイアログを開いている間にプラグインが終了したため、ファイルを変換しませんでした。";
+const wchar_t kFolderText[] = L"変換したファイルを置くフォルダを作れないか、そこに書き込めません。\n";
 
 // A path in the system code page, as the dialog and the temporary path hold
 // it, in UTF-16; false when it cannot be converted.
@@ -54,9 +54,7 @@ bool ConvertDocument(const char* document, const char* output) {
     std::string input;
     std::string output_utf8;
     if (!AnsiToUtf8(document, &input) || !AnsiToUtf8(output, &output_utf8)) return false;
-    // The DOM needs COM, which not every host has set up on this thread.
-    const ComApartment apartment;
-    // The driver tells a .vsqx from a .vpr by its content.
+    // The driver tells the formats apart by their content, and joins the thread to COM for the DOM.
     return ConvertVsqxFile(input.c_str(), output_utf8.c_str(), PluginConversionSettings());
   } catch (...) {
     // Nothing may unwind into the host's frames.
@@ -68,6 +66,28 @@ void ShowPathTooLong(const std::string& temp_path) {
   std::wstring text = kPathTooLongText;
   std::wstring wide_path;
   if (AnsiToWide(temp_path.c_str(), &wide_path)) text += wide_path;
+  MessageBoxW(nullptr, text.c_str(), kWideCaption, MB_OK);
+}
+
+// The system's words for an error code, as it would show them.
+std::wstring SystemReason(unsigned long error) {
+  wchar_t* buffer = nullptr;
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring reason = length > 0 ? std::wstring(buffer, length) : L"error " + std::to_wstring(error);
+  LocalFree(buffer);
+  while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L' '))
+    reason.pop_back();
+  return reason;
+}
+
+// Not the document's fault: the folder for the converted file, and why it cannot take one.
+void ShowFolderFault(const FolderFault& fault) {
+  std::wstring text = kFolderText;
+  std::wstring folder;
+  if (AnsiToWide(fault.folder.c_str(), &folder)) text += folder;
+  text += L"\n" + SystemReason(fault.error);
   MessageBoxW(nullptr, text.c_str(), kWideCaption, MB_OK);
 }
 
@@ -84,15 +104,18 @@ bool ConvertChosenFile(LPOPENFILENAMEA dialog) {
 
   bool fits = true;
   std::string temp_path;
+  FolderFault folder_fault;
   const bool written = WriteTempSequenceFile(
       [&](const char* path) {
         // Known before converting: a file the host could not be told of is not made.
         fits = DialogResultFits(path, result);
         return fits && ConvertDocument(dialog->lpstrFile, path);
       },
-      &temp_path);
+      &temp_path, &folder_fault);
   if (!written || !WriteDialogResult(temp_path.c_str(), &result)) {
-    if (fits) {
+    if (folder_fault.error != 0) {
+      ShowFolderFault(folder_fault);
+    } else if (fits) {
       MessageBoxA(nullptr, kFailureText, kFailureCaption, MB_OK);
     } else {
       ShowPathTooLong(temp_path);

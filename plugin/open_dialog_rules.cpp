@@ -2,7 +2,8 @@
 #include "plugin/open_dialog_rules.h"
 
 #include <cstring>
-#include <initializer_list>
+
+#include "convert/input_formats.h"
 
 namespace quorvane {
 namespace {
@@ -19,13 +20,18 @@ bool IsSequenceDefaultExtension(const char* default_extension) {
 bool HasDocumentExtension(const char* path) {
   if (path == nullptr) return false;
   const std::size_t length = std::strlen(path);
-  for (const char* suffix : {".vsqx", ".vpr"}) {
-    const std::size_t suffix_length = std::strlen(suffix);
-    if (length < suffix_length) continue;
-    const char* tail = path + length - suffix_length;
-    std::size_t i = 0;
-    while (i < suffix_length && AsciiLower(tail[i]) == suffix[i]) ++i;
-    if (i == suffix_length) return true;
+  // Each pattern is "*" and the extension with its dot, as the dialog offers it.
+  for (const InputFormat& format : kInputFormats) {
+    for (const char* pattern = format.patterns; *pattern != '\0';) {
+      const char* suffix = pattern + 1;
+      const std::size_t suffix_length = std::strcspn(suffix, ";");
+      pattern = suffix + suffix_length + (suffix[suffix_length] == ';' ? 1 : 0);
+      if (length < suffix_length) continue;
+      const char* tail = path + length - suffix_length;
+      std::size_t i = 0;
+      while (i < suffix_length && AsciiLower(tail[i]) == AsciiLower(suffix[i])) ++i;
+      if (i == suffix_length) return true;
+    }
   }
   return false;
 }

@@ -9,8 +9,8 @@ namespace quorvane {
 // or "mid", letter case as written. Null is no sequence dialog.
 bool IsSequenceDefaultExtension(const char* default_extension);
 
-// True when path ends in ".vsqx" or ".vpr", in any ASCII letter case: a
-// document the conversion reads.
+// True when path ends in the extension of one of the input formats' patterns
+// (".vsqx", ".vpr", ...), in any ASCII letter case: a document the conversion reads.
 bool HasDocumentExtension(const char* path);
 
 // True when a multi-select dialog's answer (file, file_size bytes, the name at

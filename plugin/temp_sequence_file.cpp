@@ -83,21 +83,30 @@ void DeleteUnchangedUnderLock() {
   g_pending.erase(std::remove_if(g_pending.begin(), g_pending.end(), SettlePendingFile), g_pending.end());
 }
 
-// The folder of path, made when it is missing (a host may never have made
-// its "audiotemp"). False when it is not there and cannot be made.
-bool MakeFolderOf(const char* path) {
+// The folder part of a path, without its last backslash.
+std::string FolderOf(const char* path) {
   const std::string_view full(path);
   const std::size_t name_start = FileNameStart(full, std::string_view("\\"));
-  if (name_start == 0) return false;
-  const std::string folder(full.substr(0, name_start - 1));
-  if (GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES) CreateDirectoryA(folder.c_str(), nullptr);
-  // A file of that name is no folder to write into.
-  const DWORD attributes = GetFileAttributesA(folder.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return std::string(full.substr(0, name_start > 0 ? name_start - 1 : 0));
 }
 
-// A fresh name in the host's audiotemp folder; false when none can be made.
-bool MakeTempSequencePath(char* path, std::size_t path_size) {
+// Makes the folder when it is missing (a host may never have made its
+// "audiotemp"). False, with the system's error, when it is no folder and
+// cannot be made one: a file of that name, for one.
+bool MakeFolder(const std::string& folder, DWORD* error) {
+  const auto is_folder = [&] {
+    const DWORD attributes = GetFileAttributesA(folder.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  };
+  if (is_folder() || CreateDirectoryA(folder.c_str(), nullptr)) return true;
+  *error = GetLastError();
+  return is_folder();  // made meanwhile by another
+}
+
+// Makes a fresh, empty file in the host's audiotemp folder, so that no other
+// dialog or process takes its name; false when none can be made, with *fault
+// set when the folder could not be made or written.
+bool MakeTempSequencePath(char* path, std::size_t path_size, FolderFault* fault) {
   char executable[MAX_PATH];
   const DWORD length = GetModuleFileNameA(nullptr, executable, MAX_PATH);
   // A path that filled the buffer may be cut short.
@@ -107,10 +116,25 @@ bool MakeTempSequencePath(char* path, std::size_t path_size) {
     QueryPerformanceCounter(&counter);
     if (!FormatTempSequencePath(executable, static_cast<std::uint32_t>(counter.LowPart), path, path_size))
       return false;
-    if (!folder_ready && !(folder_ready = MakeFolderOf(path))) return false;
+    DWORD error = 0;
+    if (!folder_ready && !(folder_ready = MakeFolder(FolderOf(path), &error))) {
+      fault->folder = FolderOf(path);
+      fault->error = error;
+      return false;
+    }
     // The sleep makes the next attempt see another counter value.
     Sleep(1);
-    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return true;
+    const HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      CloseHandle(file);
+      return true;
+    }
+    error = GetLastError();
+    // Taken, by a file or a folder of that name.
+    if (error == ERROR_FILE_EXISTS || GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) continue;
+    fault->folder = FolderOf(path);
+    fault->error = error;
+    return false;
   }
 }
 
@@ -145,25 +169,26 @@ void EndTempSequenceFiles(bool process_exit, bool keep_newest) {
   if (!process_exit) DeleteCriticalSection(&g_lock);
 }
 
-bool WriteTempSequenceFile(const std::function<bool(const char* path)>& write, std::string* path) {
+bool WriteTempSequenceFile(const std::function<bool(const char* path)>& write, std::string* path,
+                           FolderFault* fault) {
   EnterCriticalSection(&g_lock);
   char made[MAX_PATH];
-  bool written = false;
+  bool reserved = false;
   bool kept = false;
   try {
     path->clear();
-    if (MakeTempSequencePath(made, sizeof made)) {
+    reserved = MakeTempSequencePath(made, sizeof made, fault);
+    if (reserved) {
       *path = made;
-      written = write(made);
-      if (written) kept = KeepPending(made);
+      if (write(made)) kept = KeepPending(made);
     }
   } catch (...) {
     // Out of memory: the lock must not stay taken.
     kept = false;
   }
-  // Unreadable right after the write, or not tracked for want of memory: not
-  // a file to hand over, nor one to leave behind.
-  if (written && !kept) DeleteFileA(made);
+  // Not written, unreadable right after the write, or not tracked for want
+  // of memory: not a file to hand over, nor one to leave behind.
+  if (reserved && !kept) DeleteFileA(made);
   LeaveCriticalSection(&g_lock);
   return kept;
 }

@@ -17,13 +17,21 @@ void StartTempSequenceFiles();
 // is about to open what that call handed over.
 void EndTempSequenceFiles(bool process_exit, bool keep_newest);
 
+// Why the "audiotemp" folder could not take a file: the folder and the system's error code.
+struct FolderFault {
+  std::string folder;
+  unsigned long error = 0;  // 0 when the folder was not what failed
+};
+
 // Makes a fresh path in the host's "audiotemp" folder (made when missing),
 // has write(path) write the file there, and keeps the file as pending with its
 // size, last-write time and content hash. One call at a time in the process,
 // so that two dialogs never take one name or convert at once. False when no
-// path could be made, write answered false, or the written file could not be
-// read back (it is then deleted); *path holds the path made, if any.
-bool WriteTempSequenceFile(const std::function<bool(const char* path)>& write, std::string* path);
+// path could be made (*fault says why when the folder could not be made or
+// written), write answered false, or the written file could not be read back
+// (it is then deleted); *path holds the path made, if any.
+bool WriteTempSequenceFile(const std::function<bool(const char* path)>& write, std::string* path,
+                           FolderFault* fault);
 
 // Deletes every pending file that is as the plug-in wrote it and forgets it;
 // one that changed (the host saved the user's edits into it) or is gone is

@@ -1,4 +1,12 @@
 // The song as every reader hands it to the VSQ writer: values as read, in read order, no DOM in it.
+//
+// The one idea behind it: the model is the prefix of the source that was read
+// before its first failure, and that failure travels in it, as the stop (or a
+// deferred fault) marked with the point of the writer's own work where a
+// conversion of the twin document would meet it. The writer raises it when
+// its work reaches that point, so the bytes written before it and the reason
+// are the same whichever format came in. Readers fill it through
+// SequenceBuilder (sequence/sequence_builder.h).
 #pragma once
 
 #include <cstddef>  // std::size_t
@@ -95,6 +103,20 @@ struct Note {
   TextRef phonemes;
   FaultId text_fault = kNoFault;  // lyric or phonemes could not be read
 };
+
+// A note with the style and velocity of a twin note whose source says nothing
+// of them (a .vpr note without "exp", a song's note): velocity 64, accent 50,
+// decay 50, opening 127, every other value 0.
+inline Note DefaultNoteStyle() {
+  Note note;
+  note.velocity = 64;
+  note.accent = 50;
+  note.decay = 50;
+  note.opening = 127;
+  note.has_style = true;
+  note.has_opening = true;
+  return note;
+}
 
 // One part: its singer (tick relative to the part), its controller points in
 // read order and its notes (ranges into the track's lists).

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "text/text_encoding.h"
+#include "text/unicode.h"
 
 namespace quorvane {
 namespace {
@@ -177,9 +178,7 @@ std::string EncodeText(const std::u16string& text, int code_page) {
     }
     // Like Windows, an 8-bit code page takes surrogates one unit at a time, so
     // a character beyond the BMP becomes "??"; only UTF-8 keeps the pair.
-    const bool pair = code_page == 65001 && unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() &&
-                      text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
-    if (pair) {
+    if (code_page == 65001 && CharacterUnits(text, i) == 2) {
       if (encoder.converter == reinterpret_cast<iconv_t>(-1) ||
           !ConvertCharacter(encoder.converter, &text[i], 2, &out)) {
         out.push_back('?');

@@ -16,6 +16,11 @@
 #include <utility>  // std::move, std::pair
 #include <vector>
 
+#include "sequence/place.h"
+#include "sequence/pre_measures.h"
+#include "sequence/sequence_builder.h"
+#include "sequence/voice_table.h"
+#include "text/unicode.h"
 #include "vpr/json_events.h"
 #include "vpr/json_integer.h"
 #include "vpr/zip_entry.h"
@@ -34,9 +39,6 @@ const SourceWords kProjectWords{"masterTrack",
                                 "the project has no part that sings"};
 
 constexpr std::int32_t kInt32Max = 2147483647;
-constexpr std::int32_t kTicksPerWholeNote = 1920;
-constexpr std::int32_t kPreMeasures = 4;
-constexpr std::int32_t kDefaultTempo = 12000;
 // The fewest bytes of JSON one control point takes: {"pos":0,"value":0} and a comma.
 constexpr std::size_t kSmallestPointText = 20;
 constexpr std::int32_t kSlowestTempo = 358;  // below it a quarter note outlasts a MIDI tempo (0xFFFFFF us)
@@ -272,39 +274,6 @@ std::string Describe(const Value& value) {
   return "";
 }
 
-// A character no text of a song may hold: an XML document cannot carry it.
-bool IsBarredCharacter(char32_t c) {
-  return c <= 0x08 || c == 0x0B || c == 0x0C || (c >= 0x0E && c <= 0x1F) || c == 0xFFFE || c == 0xFFFF;
-}
-
-// UTF-8 (checked by the parser) to UTF-16, appended to *out; false with the first barred character.
-bool AppendUtf16(const char* text, std::size_t length, std::u16string* out, char32_t* barred) {
-  const unsigned char* at = reinterpret_cast<const unsigned char*>(text);
-  const unsigned char* end = at + length;
-  while (at < end) {
-    char32_t c = *at;
-    const std::size_t more = c < 0x80 ? 0 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
-    if (static_cast<std::size_t>(end - at) < more + 1) {
-      *barred = 0xFFFD;  // a cut sequence, which the parser never lets through
-      return false;
-    }
-    if (more != 0) c &= 0x3F >> more;
-    for (std::size_t i = 1; i <= more; ++i) c = (c << 6) | (at[i] & 0x3F);
-    at += more + 1;
-    if (IsBarredCharacter(c)) {
-      *barred = c;
-      return false;
-    }
-    if (c >= 0x10000) {
-      out->push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      out->push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      out->push_back(static_cast<char16_t>(c));
-    }
-  }
-  return true;
-}
-
 // The controllers the twin has a letter for; written: whether the VSQ file has the curve.
 bool ControllerCurve(const std::string& name, bool* written, CurveId* curve) {
   static const struct {
@@ -361,7 +330,10 @@ struct SingerKey {
 class ProjectBuilder final {
  public:
   // point_bound: about the most control points the document can hold.
-  ProjectBuilder(Sequence* sequence, std::size_t point_bound) : sequence_(*sequence), point_bound_(point_bound) {}
+  ProjectBuilder(Sequence* sequence, std::size_t point_bound)
+      : out_(sequence, &kProjectWords), sequence_(*sequence), point_bound_(point_bound) {}
+
+  SequenceBuilder& out() { return out_; }
 
   const std::string& reason() const { return reason_; }
   // A failure of the twin's master track, met after the whole project was read.
@@ -413,15 +385,15 @@ class ProjectBuilder final {
  private:
   // ---- places, for reasons
 
-  std::string TrackPlace() const { return "track " + std::to_string(sequence_.tracks.size() + 1); }
-  std::string PartPlace() const { return "part " + std::to_string(part_number_) + " of " + TrackPlace(); }
-  std::string NotePlace() const { return "note " + std::to_string(note_number_) + " of " + PartPlace(); }
+  // The open track is the model's last.
+  Place At(std::size_t part, std::size_t note) const { return Place{sequence_.tracks.size(), part, note}; }
+  std::string TrackPlace() const { return PlaceText(At(0, 0), kProjectWords); }
+  std::string PartPlace() const { return PlaceText(At(part_number_, 0), kProjectWords); }
+  std::string NotePlace() const { return PlaceText(At(part_number_, note_number_), kProjectWords); }
   std::string ControllerPlace() const {
-    return "controller " + std::to_string(controller_number_) + " of " + PartPlace();
+    return PlaceLevel("controller", controller_number_) + " of " + PartPlace();
   }
-  std::string EventPlace() const {
-    return "event " + std::to_string(event_number_) + " of " + ControllerPlace();
-  }
+  std::string EventPlace() const { return PlaceLevel("event", event_number_) + " of " + ControllerPlace(); }
 
   std::string PlaceOf(Frame frame) const {
     switch (frame) {
@@ -432,15 +404,15 @@ class ProjectBuilder final {
       case Frame::kTimeSig:
         return "\"timeSig\" of masterTrack";
       case Frame::kTimeSigEvent:
-        return "time signature " + std::to_string(time_signature_number_) + " of masterTrack";
+        return PlaceLevel("time signature", time_signature_number_) + " of masterTrack";
       case Frame::kTempo:
         return "\"tempo\" of masterTrack";
       case Frame::kGlobal:
         return "\"global\" of \"tempo\" of masterTrack";
       case Frame::kTempoEvent:
-        return "tempo " + std::to_string(tempo_number_) + " of masterTrack";
+        return PlaceLevel("tempo", tempo_number_) + " of masterTrack";
       case Frame::kVoice:
-        return "voice " + std::to_string(voice_number_) + " of \"voices\"";
+        return PlaceLevel("voice", voice_number_) + " of \"voices\"";
       case Frame::kTrack:
         return TrackPlace();
       case Frame::kPart:
@@ -472,7 +444,7 @@ class ProjectBuilder final {
     if (frame == Frame::kTrack && key == kTrackType) return EntryPlace();
     return PlaceOf(frame);
   }
-  std::string EntryPlace() const { return "entry " + std::to_string(entry_number_) + " of \"tracks\""; }
+  std::string EntryPlace() const { return PlaceLevel("entry", entry_number_) + " of \"tracks\""; }
 
   // ---- failures
 
@@ -585,10 +557,11 @@ class ProjectBuilder final {
     if (rule.kind == Kind::kString) {
       scratch_.clear();
       char32_t barred = 0;
-      if (AppendUtf16(value.text, value.length, &scratch_, &barred)) return true;
+      if (AppendSongText(std::string_view(value.text, value.length), &scratch_, &barred)) return true;
       char code[16];
       std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(barred));
-      return Refuse(frame, key, rule, std::string("holds ") + code + ", a character the text of a song cannot hold");
+      return Refuse(frame, key, rule,
+                    std::string("holds ") + code + ", a character the text of a song cannot hold");
     }
     return true;
   }
@@ -649,7 +622,7 @@ class ProjectBuilder final {
       case Frame::kController:
         controller_decision_ = Decision::kUndecided;
         controller_held_.clear();
-        controller_points_begin_ = track_.points.size();
+        controller_points_begin_ = track_->points.size();
         break;
       default:
         break;
@@ -704,11 +677,11 @@ class ProjectBuilder final {
         break;
       case Frame::kTrack:
         if (key == kTrackType) return DecideTrack(number);
-        if (key == kTrackName) track_.name = AddText(sequence_, scratch_);
+        if (key == kTrackName) track_->name = out_.Text(scratch_);
         break;
       case Frame::kPart:
-        if (key == kPartPos) part_.tick = number;
-        if (key == kPartDuration) part_.play_time = number;
+        if (key == kPartPos) part_->tick = number;
+        if (key == kPartDuration) part_->play_time = number;
         break;
       case Frame::kPartVoice:
         if (key == 0) part_singer_.component.assign(value.text, value.length);
@@ -758,10 +731,10 @@ class ProjectBuilder final {
         note_.velocity = number;
         break;
       case 4:
-        note_.lyric = AddText(sequence_, scratch_);
+        note_.lyric = out_.Text(scratch_);
         break;
       case 5:
-        note_.phonemes = AddText(sequence_, scratch_);
+        note_.phonemes = out_.Text(scratch_);
         break;
       default:
         break;
@@ -803,8 +776,8 @@ class ProjectBuilder final {
         return FinishController();
       case Frame::kEvent: {
         // Filled in place: a copy through the stack costs more than the rest of the event.
-        if (track_.points.capacity() == 0) ReservePoints();
-        ControlPoint& point = track_.points.emplace_back();
+        if (track_->points.capacity() == 0) ReservePoints();
+        ControlPoint& point = track_->points.emplace_back();
         point.tick = event_pos_;
         point.value = event_value_;
         return true;
@@ -820,7 +793,7 @@ class ProjectBuilder final {
   // not give is no failure: the list then grows as it goes.
   void ReservePoints() {
     try {
-      track_.points.reserve(point_bound_);
+      track_->points.reserve(point_bound_);
     } catch (const std::bad_alloc&) {
     }
   }
@@ -829,9 +802,9 @@ class ProjectBuilder final {
     const std::string place = PlaceOf(Frame::kTimeSigEvent);
     if (signature_bar_ < 0)
       return Raise("\"bar\" in " + place + " is " + std::to_string(signature_bar_) + ", below 0");
-    if (signature_bar_ > kInt32Max - kPreMeasures) {
+    if (!TwinMeasure(signature_bar_, &signature_.measure)) {
       return Raise("\"bar\" in " + place + " is " + std::to_string(signature_bar_) + "; moved by " +
-                   std::to_string(kPreMeasures) + " pre-measures it is outside the signed 32-bit range");
+                   std::to_string(kTwinPreMeasures) + " pre-measures it is outside the signed 32-bit range");
     }
     if (signature_.numerator < 1 || signature_.numerator > 255) {
       return Raise("\"numer\" in " + place + " is " + std::to_string(signature_.numerator) +
@@ -840,21 +813,16 @@ class ProjectBuilder final {
     if (signature_.denominator < 1) {
       return Raise("\"denom\" in " + place + " is " + std::to_string(signature_.denominator) + ", below 1");
     }
-    signature_.measure = signature_bar_ == 0 ? 0 : signature_bar_ + kPreMeasures;
-    if (signature_bar_ == 0) {
-      first_signature_ = signature_;
-      first_signature_number_ = time_signature_number_;
-    }
+    if (signature_bar_ == 0) first_signature_number_ = time_signature_number_;
     sequence_.time_signatures.push_back(signature_);
     return true;
   }
 
   void StartTrack() {
-    track_ = Track();
+    track_ = &out_.BeginTrack();
     track_singers_.clear();
     track_decision_ = Decision::kUndecided;
     track_held_.clear();
-    track_text_begin_ = sequence_.text.size();
   }
 
   // Singing (0) and AI (2) tracks convert; audio and any other type is dropped.
@@ -868,39 +836,23 @@ class ProjectBuilder final {
 
   bool FinishTrack() {
     if (track_decision_ != Decision::kRead) {
-      sequence_.text.resize(track_text_begin_);  // whatever its content was, it is not in the model
+      out_.DropTrack();
       return true;
     }
     // The voice table lists the pairs in order of first use by converted tracks.
-    for (std::size_t i = 0; i < track_.parts.size(); ++i) {
-      const Voice& voice = VoiceFor(track_singers_[i]);
-      track_.parts[i].singer_bank = voice.bank;
-      track_.parts[i].singer_program = voice.program;
+    for (std::size_t i = 0; i < track_->parts.size(); ++i) {
+      const Voice& voice =
+          voice_table_.VoiceFor(track_singers_[i].component, track_singers_[i].language, sequence_);
+      track_->parts[i].singer_bank = voice.bank;
+      track_->parts[i].singer_program = voice.program;
     }
     // Room left over from ReservePoints goes back, unless the track used most of it.
-    if (track_.points.capacity() > 2 * track_.points.size()) track_.points.shrink_to_fit();
-    sequence_.tracks.push_back(std::move(track_));
+    if (track_->points.capacity() > 2 * track_->points.size()) track_->points.shrink_to_fit();
     return true;
   }
 
-  const Voice& VoiceFor(const SingerKey& singer) {
-    const auto key = std::make_pair(singer.component, singer.language);
-    auto known = voice_indices_.find(key);
-    if (known == voice_indices_.end()) {
-      Voice voice;
-      voice.bank = singer.language;
-      voice.program = programs_per_bank_[singer.language]++;
-      sequence_.voices.push_back(voice);
-      voice_components_.push_back(singer.component);
-      known = voice_indices_.emplace(key, sequence_.voices.size() - 1).first;
-    }
-    return sequence_.voices[known->second];
-  }
-
   void StartPart() {
-    part_ = Part();
-    part_.notes_begin = static_cast<std::uint32_t>(track_.notes.size());
-    part_.points_begin = static_cast<std::uint32_t>(track_.points.size());
+    part_ = &out_.BeginPart();
     part_has_voice_ = false;
     part_has_ai_voice_ = false;
     part_singer_ = SingerKey();
@@ -914,21 +866,13 @@ class ProjectBuilder final {
       if (!part_ai_held_.empty()) return Raise(std::move(part_ai_held_));
       part_singer_ = part_ai_singer_;
     }
-    part_.notes_count = static_cast<std::uint32_t>(track_.notes.size() - part_.notes_begin);
-    part_.points_count = static_cast<std::uint32_t>(track_.points.size() - part_.points_begin);
-    track_.parts.push_back(part_);
+    out_.EndPart();
     track_singers_.push_back(std::move(part_singer_));
     return true;
   }
 
   void StartNote() {
-    note_ = Note();
-    note_.velocity = 64;
-    note_.accent = 50;
-    note_.decay = 50;
-    note_.opening = 127;
-    note_.has_style = true;
-    note_.has_opening = true;
+    note_ = DefaultNoteStyle();
     vibrato_type_ = 0;
     vibrato_duration_ = 0;
   }
@@ -939,17 +883,17 @@ class ProjectBuilder final {
       vibrato.type = vibrato_type_;
       vibrato.has_length = true;
       vibrato.length_percent = VibratoPercent(vibrato_duration_, note_.duration);
-      note_.vibrato = static_cast<std::int32_t>(track_.vibratos.size());
-      track_.vibratos.push_back(vibrato);
+      note_.vibrato = static_cast<std::int32_t>(track_->vibratos.size());
+      track_->vibratos.push_back(vibrato);
     }
-    track_.notes.push_back(note_);
+    out_.AddNote() = note_;
     return true;
   }
 
   bool DecideController(const std::string& name) {
     if (!ControllerCurve(name, &controller_written_, &controller_curve_)) {
       controller_decision_ = Decision::kDropped;  // skipped whole, whatever its events hold
-      track_.points.resize(controller_points_begin_);
+      track_->points.resize(controller_points_begin_);
       return true;
     }
     controller_decision_ = Decision::kRead;
@@ -961,11 +905,11 @@ class ProjectBuilder final {
     if (controller_decision_ != Decision::kRead) return true;
     // A controller the VSQ file has no curve for leaves no points.
     if (!controller_written_) {
-      track_.points.resize(controller_points_begin_);
+      track_->points.resize(controller_points_begin_);
       return true;
     }
-    for (std::size_t i = controller_points_begin_; i < track_.points.size(); ++i) {
-      ControlPoint& point = track_.points[i];
+    for (std::size_t i = controller_points_begin_; i < track_->points.size(); ++i) {
+      ControlPoint& point = track_->points[i];
       point.curve = controller_curve_;
       // The character's -64..63 is the gender factor's 0..127.
       if (controller_curve_ == CurveId::kGEN) {
@@ -982,38 +926,28 @@ class ProjectBuilder final {
 
   // The positions move by the pre-measures, known only now; the checks of the twin's master track follow.
   bool FinishProject() {
-    std::vector<TimeSignature>& signatures = sequence_.time_signatures;
-    if (first_signature_number_ == 0) signatures.insert(signatures.begin(), TimeSignature{0, 4, 4});
-    if (kTicksPerWholeNote * first_signature_.numerator % first_signature_.denominator != 0) {
-      return Raise("time signature " + std::to_string(first_signature_number_) + " of masterTrack, " +
-                   std::to_string(first_signature_.numerator) + "/" +
-                   std::to_string(first_signature_.denominator) + " at bar 0, has no whole-tick bar length");
-    }
-    const std::int32_t length =
-        kPreMeasures * (kTicksPerWholeNote * first_signature_.numerator / first_signature_.denominator);
-    for (std::size_t i = 0; i < sequence_.tempos.size(); ++i) {
-      Tempo& tempo = sequence_.tempos[i];
-      if (tempo.tick == 0) continue;
-      if (tempo.tick > kInt32Max - length) {
-        return Raise("\"pos\" in tempo " + std::to_string(i + 1) + " of masterTrack is " +
-                     std::to_string(tempo.tick) + "; moved by the pre-measures' " + std::to_string(length) +
-                     " ticks it is outside the signed 32-bit range");
+    const PreMeasureFault fault = AddPreMeasures(sequence_, global_tempo_);
+    const auto moved = [&](std::int32_t tick) {
+      return " is " + std::to_string(tick) + "; moved by the pre-measures' " + std::to_string(fault.length) +
+             " ticks it is outside the signed 32-bit range";
+    };
+    switch (fault.kind) {
+      case PreMeasureFault::kBarLength: {
+        const TimeSignature& first = sequence_.time_signatures[fault.index];
+        return Raise(PlaceLevel("time signature", fault.index + 1) + " of masterTrack, " +
+                     std::to_string(first.numerator) + "/" + std::to_string(first.denominator) +
+                     " at bar 0, has no whole-tick bar length");
       }
-      tempo.tick += length;
-    }
-    for (std::size_t t = 0; t < sequence_.tracks.size(); ++t) {
-      for (std::size_t p = 0; p < sequence_.tracks[t].parts.size(); ++p) {
-        Part& part = sequence_.tracks[t].parts[p];
-        if (part.tick > kInt32Max - length) {
-          return Raise("\"pos\" in part " + std::to_string(p + 1) + " of track " + std::to_string(t + 1) +
-                       " is " + std::to_string(part.tick) + "; moved by the pre-measures' " +
-                       std::to_string(length) + " ticks it is outside the signed 32-bit range");
-        }
-        part.tick += length;
-      }
+      case PreMeasureFault::kTempo:
+        return Raise("\"pos\" in " + PlaceLevel("tempo", fault.index + 1) + " of masterTrack" +
+                     moved(sequence_.tempos[fault.index].tick));
+      case PreMeasureFault::kPart:
+        return Raise("\"pos\" in " + PlaceText(Place{fault.index + 1, fault.part + 1, 0}, kProjectWords) +
+                     moved(sequence_.tracks[fault.index].parts[fault.part].tick));
+      case PreMeasureFault::kNone:
+        break;
     }
     if (CheckTempos()) CheckSignatureTicks();
-    if (!has_start_tempo_) sequence_.tempos.insert(sequence_.tempos.begin(), Tempo{0, global_tempo_});
 
     for (std::size_t i = 0; i < sequence_.voices.size(); ++i) {
       const auto named = voice_names_.find(voice_components_[i]);
@@ -1022,7 +956,7 @@ class ProjectBuilder final {
       } else {
         std::u16string units;
         char32_t barred = 0;
-        AppendUtf16(voice_components_[i].data(), voice_components_[i].size(), &units, &barred);  // checked
+        AppendSongText(voice_components_[i], &units, &barred);  // checked
         sequence_.voices[i].name = AddText(sequence_, units);
       }
     }
@@ -1044,9 +978,12 @@ class ProjectBuilder final {
       }
       return master_reason_.empty();
     };
-    if (!has_start_tempo_ && !check(global_tempo_, "\"global\" of \"tempo\" of masterTrack")) return false;
-    for (std::size_t i = 0; i < sequence_.tempos.size(); ++i) {
-      if (!check(sequence_.tempos[i].bpm, "tempo " + std::to_string(i + 1) + " of masterTrack")) return false;
+    // The one made from the global tempo, when there is one, went first.
+    const std::size_t made = has_start_tempo_ ? 0 : 1;
+    if (made == 1 && !check(global_tempo_, "\"global\" of \"tempo\" of masterTrack")) return false;
+    for (std::size_t i = made; i < sequence_.tempos.size(); ++i) {
+      if (!check(sequence_.tempos[i].bpm, PlaceLevel("tempo", i + 1 - made) + " of masterTrack"))
+        return false;
     }
     return true;
   }
@@ -1069,15 +1006,15 @@ class ProjectBuilder final {
       numerator = signature.numerator;
       denominator = signature.denominator;
       if (static_cast<std::int32_t>(tick) < 0) {
-        master_reason_ = "time signature " + std::to_string(i + 1 - added) +
-                         " of masterTrack falls at tick " + std::to_string(static_cast<std::int32_t>(tick)) +
-                         ", before the start";
+        master_reason_ = PlaceLevel("time signature", i + 1 - added) + " of masterTrack falls at tick " +
+                         std::to_string(static_cast<std::int32_t>(tick)) + ", before the start";
         return false;
       }
     }
     return true;
   }
 
+  SequenceBuilder out_;
   Sequence& sequence_;
   const std::size_t point_bound_;
   std::string reason_;
@@ -1091,27 +1028,24 @@ class ProjectBuilder final {
   // The master track.
   TimeSignature signature_;
   std::int32_t signature_bar_ = 0;
-  TimeSignature first_signature_{0, 4, 4};  // the one in force at bar 0
-  std::size_t first_signature_number_ = 0;  // 0: none at bar 0
+  std::size_t first_signature_number_ = 0;  // of the one in force at bar 0; 0: none there
   std::int32_t tempo_pos_ = 0, tempo_value_ = 0;
   bool has_start_tempo_ = false;
-  std::int32_t global_tempo_ = kDefaultTempo;
+  std::int32_t global_tempo_ = kTwinTempo;
 
   // The voices: names from the list, the table from the parts.
   std::string voice_component_;
   std::u16string voice_name_;
   std::map<std::string, std::u16string> voice_names_;
-  std::map<std::pair<std::string, std::int32_t>, std::size_t> voice_indices_;
-  std::vector<std::string> voice_components_;  // of each table entry
-  std::map<std::int32_t, std::int32_t> programs_per_bank_;
+  VoiceTableBuilder voice_table_;
+  const std::vector<std::string>& voice_components_ = voice_table_.singers();  // of each table entry
 
   // The open track, part, note and controller.
-  Track track_;
+  Track* track_ = nullptr;                // the model's last, while open
   std::vector<SingerKey> track_singers_;  // of each part
   Decision track_decision_ = Decision::kUndecided;
   std::string track_held_;
-  std::size_t track_text_begin_ = 0;
-  Part part_;
+  Part* part_ = nullptr;
   SingerKey part_singer_, part_ai_singer_;
   bool part_has_voice_ = false, part_has_ai_voice_ = false;
   std::string part_ai_held_;
@@ -1129,8 +1063,7 @@ class ProjectBuilder final {
 
 Sequence Broken(std::string reason) {
   Sequence sequence;
-  sequence.words = &kProjectWords;
-  sequence.stop = {Stage::kRoot, 0, std::move(reason)};
+  SequenceBuilder(&sequence, &kProjectWords).Refuse(std::move(reason));
   return sequence;
 }
 
@@ -1140,19 +1073,17 @@ Sequence ReadVprProject(std::string json) {
   try {
     std::string reason;
     Sequence sequence;
-    sequence.pre_measure = kPreMeasures;
-    sequence.resolution = 480;
-    sequence.words = &kProjectWords;
     ProjectBuilder builder(&sequence, json.size() / kSmallestPointText);
     switch (ReadJson(&json, &builder, &reason)) {
       case JsonRead::kRead:
         if (!builder.master_reason().empty()) {
-          sequence.stop = {Stage::kHeader, 0, builder.master_reason()};
+          builder.out().Reach(Stage::kHeader);
+          builder.out().Stop(builder.master_reason());
         } else if (builder.lacks_singer()) {
           // The twin's conversion would fail in its first track for an empty
           // voice table; the reason speaks of the project, and nothing before
           // that point can fail.
-          sequence.stop = {Stage::kTrack, 0, kProjectWords.no_voice};
+          builder.out().StopInTrack(0, kProjectWords.no_voice);
         }
         return sequence;
       case JsonRead::kNotJson:

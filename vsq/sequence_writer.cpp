@@ -4,6 +4,7 @@
 #include <cmath>  // std::trunc
 #include <vector>
 
+#include "sequence/place.h"
 #include "vsq/track_frame.h"
 
 namespace quorvane {
@@ -27,8 +28,7 @@ void RaiseStopAt(const Sequence& sequence, Stage stage) {
 // A master-track reason, placed as the reader would place a failed read there.
 [[noreturn]] void AbandonInMaster(const Sequence& sequence, const std::string& reason, const char* element,
                                   std::size_t position) {
-  AbandonConversion(reason + " of " + element + " " + std::to_string(position) + " of " +
-                    sequence.words->master);
+  AbandonConversion(reason + " of " + PlaceLevel(element, position) + " of " + sequence.words->master);
 }
 
 VoiceTable BuildVoiceTable(const Sequence& sequence) {

@@ -11,6 +11,7 @@
 
 #include "sequence/conversion_abandoned.h"
 #include "sequence/conversion_settings.h"
+#include "sequence/place.h"
 #include "sequence/sequence.h"
 #include "vsq/metatext_stream.h"
 
@@ -50,14 +51,6 @@ struct TrackSource {
   const ConversionSettings* settings = nullptr;
 };
 
-// Where the writer is, 1-based, for the places its own reasons name; 0 where
-// it is not inside one.
-struct Place {
-  std::size_t track = 0;
-  std::size_t part = 0;
-  std::size_t note = 0;
-};
-
 struct TrackContext {
   MetatextStream* stream = nullptr;
   // The host keeps a track's name in 32 bytes with its NUL: 31 bytes of text.
@@ -72,7 +65,7 @@ struct TrackContext {
   const Track* track = nullptr;
   const VoiceTable* voices = nullptr;
   const ConversionSettings* settings = nullptr;
-  Place place;
+  Place place;  // where the writer is, for the places its own reasons name
 };
 
 // Abandons with reason and the place the writer is at ("... of note 2 of musicalPart 1 of vsTrack 1").

@@ -4,14 +4,15 @@
 #include <cstring>  // std::memcpy
 #include <memory>
 
+#include "text/text_encoding.h"
+#include "text/unicode.h"
 #include "vsq/curves.h"
 #include "vsq/lyrics.h"
+#include "vsq/midi_file.h"
 #include "vsq/notes.h"
 #include "vsq/piece_builder.h"
 #include "vsq/singers.h"
-#include "text/text_encoding.h"
 #include "vsq/vibrato.h"
-#include "vsq/midi_file.h"
 
 namespace quorvane {
 namespace {
@@ -46,10 +47,7 @@ void SetTrackName(TrackContext& context, const std::u16string& name) {
     bytes.clear();
     std::size_t i = 0;
     while (i < name.size()) {
-      // A surrogate pair is one character.
-      const bool pair = name[i] >= 0xD800 && name[i] <= 0xDBFF && i + 1 < name.size() &&
-                        name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF;
-      const std::size_t units = pair ? 2 : 1;
+      const std::size_t units = CharacterUnits(name, i);
       const std::string character = EncodeLineText(name.substr(i, units), code_page);
       if (bytes.size() + character.size() > kLimit) break;
       bytes += character;
@@ -147,15 +145,7 @@ void WriteHandles(TrackContext& context) {
 }  // namespace
 
 void AbandonAt(const TrackContext& context, const std::string& reason) {
-  const SourceWords& words = *context.sequence->words;
-  std::string placed = reason;
-  const auto add = [&](const char* word, std::size_t position) {
-    if (position != 0) placed += std::string(" of ") + word + " " + std::to_string(position);
-  };
-  add(words.note, context.place.note);
-  add(words.part, context.place.part);
-  add(words.track, context.place.track);
-  AbandonConversion(placed);
+  AbandonConversion(Placed(reason, context.place, *context.sequence->words));
 }
 
 void RaiseFault(const Sequence& sequence, FaultId fault) {

@@ -1,6 +1,8 @@
 // The parts of document access that every DOM backend shares: errors, required children, numbers.
 #include "vsqx/document_access.h"
 
+#include "sequence/place.h"
+
 namespace quorvane {
 
 Node& Node::operator=(Node&& other) noexcept {
@@ -13,7 +15,7 @@ Node& Node::operator=(Node&& other) noexcept {
 }
 
 void RethrowWithPosition(ConversionAbandoned& failure, const char* name, std::size_t position) {
-  failure.AddContext(std::string(name) + " " + std::to_string(position));
+  failure.AddContext(PlaceLevel(name, position));
   throw;  // called inside the handler: the same object goes on
 }
 

@@ -9,10 +9,12 @@
 #include <memory>   // std::unique_ptr
 #include <new>      // std::bad_alloc
 #include <pugixml.hpp>
+#include <string_view>
 #include <type_traits>  // std::is_trivially_copyable
 
 #include "faults/fault_injection.h"
 #include "text/ascii_text.h"
+#include "text/unicode.h"
 #include "vsqx/document_access.h"
 #include "vsqx/pugixml_tree_adjust.h"
 #include "vsqx/text_join.h"
@@ -64,47 +66,14 @@ bool IsNull(const pugi::xml_attribute& attribute) {
 
 bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// pugixml hands out the text the document check let through, which is
+// strict UTF-8; a byte that were not would become U+FFFD.
 void AppendUtf16(const char* utf8, std::size_t length, std::u16string* out) {
-  // pugixml hands out well-formed UTF-8; decode it without a library round trip.
-  const auto* s = reinterpret_cast<const unsigned char*>(utf8);
-  std::size_t i = 0;
-  while (i < length) {
-    const unsigned char c = s[i];
-    if (c < 0x80) {
-      out->push_back(c);
-      ++i;
-      continue;
-    }
-    std::uint32_t code = 0;
-    std::size_t extra = 0;
-    if ((c & 0xE0) == 0xC0) {
-      code = c & 0x1F;
-      extra = 1;
-    } else if ((c & 0xF0) == 0xE0) {
-      code = c & 0x0F;
-      extra = 2;
-    } else if ((c & 0xF8) == 0xF0) {
-      code = c & 0x07;
-      extra = 3;
-    }
-    bool valid = extra != 0 && i + extra < length;
-    for (std::size_t k = 1; valid && k <= extra; ++k) {
-      valid = (s[i + k] & 0xC0) == 0x80;
-      code = (code << 6) | (s[i + k] & 0x3F);
-    }
-    if (!valid) {
-      out->push_back(u'\uFFFD');
-      ++i;
-      continue;
-    }
-    i += extra + 1;
-    if (code >= 0x10000) {
-      code -= 0x10000;
-      out->push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-      out->push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-    } else {
-      out->push_back(static_cast<char16_t>(code));
-    }
+  std::string_view rest(utf8, length);
+  std::size_t invalid_at = 0;
+  while (!AppendUtf8AsUtf16(rest, out, &invalid_at)) {
+    out->push_back(u'\uFFFD');
+    rest.remove_prefix(invalid_at + 1);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <new>  // std::bad_alloc
 #include <vector>
 
+#include "sequence/sequence_builder.h"
 #include "vsqx/vocabulary.h"
 
 namespace quorvane {
@@ -11,7 +12,7 @@ namespace {
 
 // What every read of one document shares, and lists reused from one element to the next.
 struct Reader {
-  Sequence& sequence;
+  SequenceBuilder& out;
   const Vocabulary& names;
   const ConversionSettings& settings;
   CurveIdTable curve_ids = {};
@@ -25,21 +26,10 @@ void ClearLists(std::vector<Node>* lists, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) lists[i].clear();
 }
 
-// Where a deferred read sits, 1-based; 0 where it is not inside one.
-struct Place {
-  std::size_t track = 0;
-  std::size_t part = 0;
-  std::size_t note = 0;
-};
-
 // Files a failure the writer meets later than the reader, with the place a
-// walk over the document would have named.
-FaultId Defer(Reader& reader, ConversionAbandoned& failure, const Place& place) {
-  const Vocabulary& names = reader.names;
-  if (place.note != 0) failure.AddContext(std::string(names.note) + " " + std::to_string(place.note));
-  failure.AddContext(std::string(names.part) + " " + std::to_string(place.part));
-  failure.AddContext(std::string(names.track) + " " + std::to_string(place.track));
-  return AddFault(reader.sequence, failure.what());
+// walk over the document would have named: the element being read.
+FaultId Defer(Reader& reader, const ConversionAbandoned& failure) {
+  return reader.out.Defer(failure.what(), reader.out.At());
 }
 
 void ReadVoices(Reader& reader, const Node& voice_table) {
@@ -50,8 +40,8 @@ void ReadVoices(Reader& reader, const Node& voice_table) {
     Voice voice;
     voice.bank = found.Integer(0);
     voice.program = found.Integer(1);
-    voice.name = AddText(reader.sequence, Text(found.Require(2)));
-    reader.sequence.voices.push_back(voice);
+    voice.name = reader.out.Text(Text(found.Require(2)));
+    reader.out.sequence().voices.push_back(voice);
   });
 }
 
@@ -64,7 +54,7 @@ void ReadMasterEvents(Reader& reader, const Node& master) {
       Tempo tempo;
       tempo.tick = found.Integer(0);
       tempo.bpm = found.Integer(1);
-      reader.sequence.tempos.push_back(tempo);
+      reader.out.sequence().tempos.push_back(tempo);
     });
     ForEachChild(master, names.time_signature, [&](const Node& element) {
       const char* const fields[] = {names.signature_measure, names.numerator, names.denominator};
@@ -73,7 +63,7 @@ void ReadMasterEvents(Reader& reader, const Node& master) {
       signature.measure = found.Integer(0);
       signature.numerator = found.Integer(1);
       signature.denominator = found.Integer(2);
-      reader.sequence.time_signatures.push_back(signature);
+      reader.out.sequence().time_signatures.push_back(signature);
     });
   } catch (ConversionAbandoned& failure) {
     failure.AddContext("<" + std::string(names.master_track) + ">");
@@ -81,7 +71,7 @@ void ReadMasterEvents(Reader& reader, const Node& master) {
   }
 }
 
-void ReadControllerPoint(Reader& reader, Track& track, const Node& element) {
+void ReadControllerPoint(Reader& reader, const Node& element) {
   const Vocabulary& names = reader.names;
   const char* const fields[] = {names.point_tick, names.point_value};
   const FirstChildren<2> found(element, fields);
@@ -94,7 +84,7 @@ void ReadControllerPoint(Reader& reader, Track& track, const Node& element) {
   if (known) point.curve = static_cast<CurveId>(ids.curves[static_cast<std::size_t>(match)]);
   point.value = ReadInteger(value);
   // A curve the host has no name for is never written.
-  if (known) track.points.push_back(point);
+  if (known) reader.out.AddPoint(point);
 }
 
 // The attr ids a note style reads, in the order of StyleId.
@@ -143,7 +133,7 @@ void ReadVibratoCurves(Reader& reader, Track& track, Vibrato& vibrato, std::vect
 }
 
 // The style's entries, the last of an id winning, and its vibrato.
-void ReadNoteStyle(Reader& reader, Track& track, Note& note, const Node& style, const Place& place) {
+void ReadNoteStyle(Reader& reader, Track& track, Note& note, const Node& style) {
   const Vocabulary& names = reader.names;
   note.has_style = true;
   const char* const kinds[] = {names.style_entry, names.vibrato_curve};
@@ -205,49 +195,48 @@ void ReadNoteStyle(Reader& reader, Track& track, Note& note, const Node& style, 
     try {
       ReadVibratoCurves(reader, track, vibrato, curves);
     } catch (ConversionAbandoned& failure) {
-      vibrato.curves_fault = Defer(reader, failure, place);
+      vibrato.curves_fault = Defer(reader, failure);
     }
   }
   note.vibrato = static_cast<std::int32_t>(track.vibratos.size());
   track.vibratos.push_back(vibrato);
 }
 
-void ReadNote(Reader& reader, Track& track, const Node& element, const Place& place) {
+void ReadNote(Reader& reader, Track& track, const Node& element) {
   const Vocabulary& names = reader.names;
   enum { kTick, kDuration, kNumber, kVelocity, kStyle, kLyric, kPhonemes, kFieldCount };
   const char* const fields[kFieldCount] = {names.note_tick, names.duration,   names.note_number,
                                            names.velocity,  names.note_style, names.lyric,
                                            names.phonemes};
   const FirstChildren<kFieldCount> found(element, fields);
-  Note note;
+  Note& note = reader.out.AddNote();
   note.tick = found.Integer(kTick);
   note.duration = found.Integer(kDuration);
   note.number = found.Integer(kNumber);
   if (reader.settings.import_vel) note.velocity = found.Integer(kVelocity);
   const Node& style = found.Optional(kStyle);
-  if (style) ReadNoteStyle(reader, track, note, style, place);
-  std::u16string& pool = reader.sequence.text;
-  const std::size_t start = pool.size();
+  if (style) ReadNoteStyle(reader, track, note, style);
+  SequenceBuilder& out = reader.out;
+  const std::size_t start = out.TextMark();
   try {
     const Node& lyric = found.Require(kLyric);
     const Node& phonemes = found.Require(kPhonemes);
-    AppendTextTo(lyric, &pool);
-    const std::size_t middle = pool.size();
-    AppendTextTo(phonemes, &pool);
-    note.lyric = TextRef{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(middle - start)};
-    note.phonemes = TextRef{static_cast<std::uint32_t>(middle), static_cast<std::uint32_t>(pool.size() - middle)};
+    AppendTextTo(lyric, &out.pool());
+    note.lyric = out.TextSince(start);
+    const std::size_t middle = out.TextMark();
+    AppendTextTo(phonemes, &out.pool());
+    note.phonemes = out.TextSince(middle);
   } catch (ConversionAbandoned& failure) {
-    pool.resize(start);  // a lyric read before its phonemes failed belongs to no note
-    note.text_fault = Defer(reader, failure, place);
+    out.DropTextSince(start);  // a lyric read before its phonemes failed belongs to no note
+    note.text_fault = Defer(reader, failure);
   }
-  track.notes.push_back(note);
 }
 
-void ReadPart(Reader& reader, Track& track, const Node& element, Place place) {
+void ReadPart(Reader& reader, Track& track, const Node& element) {
   const Vocabulary& names = reader.names;
   const char* const fields[] = {names.part_tick, names.play_time, names.singer};
   const FirstChildren<3> found(element, fields);
-  Part part;
+  Part& part = reader.out.BeginPart();
   part.tick = found.Integer(0);
   part.play_time = found.Integer(1);
   const Node& singer = found.Require(2);
@@ -258,7 +247,7 @@ void ReadPart(Reader& reader, Track& track, const Node& element, Place place) {
     part.singer_bank = voice.Integer(0);
     part.singer_program = voice.Integer(1);
   } catch (ConversionAbandoned& failure) {
-    part.singer_fault = Defer(reader, failure, place);
+    part.singer_fault = Defer(reader, failure);
   }
 
   // The part's children sorted by kind in one walk: points of each kind, then notes.
@@ -273,74 +262,54 @@ void ReadPart(Reader& reader, Track& track, const Node& element, Place place) {
   ClearLists(children, 3);
   SelectChildLists(element, kinds, kind_count, children);
 
-  part.points_begin = static_cast<std::uint32_t>(track.points.size());
   for (std::size_t kind = 0; kind < notes; ++kind) {
     ForEachListed(children[kind], kinds[kind],
-                  [&](const Node& point) { ReadControllerPoint(reader, track, point); });
+                  [&](const Node& point) { ReadControllerPoint(reader, point); });
   }
-  part.points_count = static_cast<std::uint32_t>(track.points.size() - part.points_begin);
-  part.notes_begin = static_cast<std::uint32_t>(track.notes.size());
-  ForEachListed(children[notes], names.note, [&](const Node& note) {
-    ++place.note;
-    ReadNote(reader, track, note, place);
-  });
-  part.notes_count = static_cast<std::uint32_t>(track.notes.size() - part.notes_begin);
-  track.parts.push_back(part);
+  ForEachListed(children[notes], names.note, [&](const Node& note) { ReadNote(reader, track, note); });
+  reader.out.EndPart();
 }
 
-void ReadTrack(Reader& reader, Track& track, const Node& element, std::size_t position) {
+void ReadTrack(Reader& reader, const Node& element) {
   const Vocabulary& names = reader.names;
-  track.name = AddText(reader.sequence, ReadChildText(element, names.track_name));
-  Place place;
-  place.track = position;
-  ForEachChild(element, names.part, [&](const Node& part) {
-    ++place.part;
-    ReadPart(reader, track, part, place);
-  });
+  Track& track = reader.out.BeginTrack();
+  track.name = reader.out.Text(ReadChildText(element, names.track_name));
+  ForEachChild(element, names.part, [&](const Node& part) { ReadPart(reader, track, part); });
 }
 
 }  // namespace
 
 Sequence ReadVsqxSequence(SequenceDocument* document, const ConversionSettings& settings) {
   Sequence sequence;
-  sequence.words = kVsq3Vocabulary.words;
-  Stage stage = Stage::kRoot;
+  SequenceBuilder out(&sequence, kVsq3Vocabulary.words);
   // A failure ends the read where it happened: the stage says how far the writer gets before it.
-  const auto stop = [&](const char* reason) {
-    sequence.stop.stage = stage;
-    sequence.stop.track = stage == Stage::kTrack && !sequence.tracks.empty() ? sequence.tracks.size() - 1 : 0;
-    sequence.stop.reason = reason;
-  };
   try {
     const Vocabulary* vocabulary = nullptr;
     const Node root = SelectRootElement(document, &vocabulary);
     const Vocabulary& names = *vocabulary;
-    sequence.words = names.words;
-    Reader reader{sequence, names, settings, MakeCurveIdTable(names)};
+    out.SetWords(names.words);
+    Reader reader{out, names, settings, MakeCurveIdTable(names)};
     const Node master = RequireChild(root, names.master_track);
     ForEachChild(root, names.track, [&](const Node&) { ++sequence.track_count; });
 
-    stage = Stage::kHeader;
+    out.Reach(Stage::kHeader);
     const char* const master_fields[] = {names.pre_measure, names.resolution};
     const FirstChildren<2> master_found(master, master_fields);
     sequence.pre_measure = master_found.Integer(0);
     sequence.resolution = master_found.Integer(1);
 
-    stage = Stage::kVoices;
+    out.Reach(Stage::kVoices);
     ReadVoices(reader, RequireChild(root, names.voice_table));
 
-    stage = Stage::kMaster;
+    out.Reach(Stage::kMaster);
     ReadMasterEvents(reader, master);
 
-    stage = Stage::kTrack;
-    ForEachChild(root, names.track, [&](const Node& track) {
-      sequence.tracks.emplace_back();
-      ReadTrack(reader, sequence.tracks.back(), track, sequence.tracks.size());
-    });
+    out.Reach(Stage::kTrack);
+    ForEachChild(root, names.track, [&](const Node& track) { ReadTrack(reader, track); });
   } catch (const ConversionAbandoned& failure) {
-    stop(failure.what());
+    out.Stop(failure.what());
   } catch (const std::bad_alloc&) {
-    stop("out of memory");
+    out.Stop("out of memory");
   }
   return sequence;
 }

@@ -9,6 +9,7 @@
 #include <utility>  // std::pair
 #include <vector>
 
+#include "text/unicode.h"
 #include "vsqx/xml_single_byte_encodings.h"
 
 namespace quorvane {
@@ -21,30 +22,6 @@ bool Fail(std::string* reason, const std::string& what) {
 
 bool Fail(std::string* reason, const std::string& what, std::size_t offset) {
   return Fail(reason, what + " at byte offset " + std::to_string(offset));
-}
-
-bool IsXmlCharacter(std::uint32_t code) {
-  if (code < 0x20) return code == 0x09 || code == 0x0A || code == 0x0D;
-  if (code >= 0xD800 && code <= 0xDFFF) return false;
-  return code != 0xFFFE && code != 0xFFFF && code <= 0x10FFFF;
-}
-
-void AppendUtf8(std::uint32_t code, std::string* out) {
-  if (code < 0x80) {
-    out->push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (code >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
 }
 
 // ---- Decoding -------------------------------------------------------------
@@ -109,11 +86,11 @@ void DecodeUtf16(const unsigned char* s, std::size_t size, bool big_endian, std:
     return big_endian ? (s[i] << 8) | s[i + 1] : (s[i + 1] << 8) | s[i];
   };
   for (std::size_t i = 0; i + 1 < size; i += 2) {
-    std::uint32_t code = unit(i);
-    if (code >= 0xD800 && code <= 0xDBFF && i + 3 < size && unit(i + 2) >= 0xDC00 && unit(i + 2) <= 0xDFFF) {
-      code = 0x10000 + ((code - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+    char32_t code = unit(i);
+    if (IsHighSurrogate(code) && i + 3 < size && IsLowSurrogate(unit(i + 2))) {
+      code = CombineSurrogates(code, unit(i + 2));
       i += 2;
-    } else if (code >= 0xD800 && code <= 0xDFFF) {
+    } else if (IsSurrogate(code)) {
       Fail(undecodable, "a lone surrogate in UTF-16", i);
       return;
     }
@@ -152,34 +129,6 @@ constexpr ByteClasses kBytes;
 
 bool IsSpace(unsigned char c) { return kBytes.of[c] & kSpace; }
 
-// One UTF-8 character at s[i], strictly: its length, or 0 when the bytes are
-// not UTF-8 (overlong, a surrogate, beyond U+10FFFF, cut short).
-std::size_t DecodeUtf8(const unsigned char* s, std::size_t size, std::size_t i, std::uint32_t* code) {
-  const unsigned char c = s[i];
-  if (c < 0x80) {
-    *code = c;
-    return 1;
-  }
-  std::size_t extra = 0;
-  std::uint32_t least = 0;
-  if (c >= 0xC2 && c <= 0xDF) {
-    extra = 1, *code = c & 0x1F, least = 0x80;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    extra = 2, *code = c & 0x0F, least = 0x800;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    extra = 3, *code = c & 0x07, least = 0x10000;
-  } else {
-    return 0;
-  }
-  if (size - i <= extra) return 0;
-  for (std::size_t k = 1; k <= extra; ++k) {
-    if ((s[i + k] & 0xC0) != 0x80) return 0;
-    *code = (*code << 6) | (s[i + k] & 0x3F);
-  }
-  if (*code < least || *code > 0x10FFFF) return 0;
-  return extra + 1;
-}
-
 // The length of a common multi-byte character at s[i] that XML allows: two
 // bytes, or three from a lead byte that no overlong form, surrogate or
 // non-character can start. 0 for anything else, which DecodeUtf8 then judges.
@@ -190,6 +139,14 @@ std::size_t CommonCharacter(const unsigned char* s, std::size_t size, std::size_
     return size - i >= 3 && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80 ? 3 : 0;
   }
   return 0;
+}
+
+// Why the multi-byte character at s[i] is refused, which DecodeUtf8 took as
+// length bytes: a surrogate written as UTF-8 is a character XML does not
+// allow, like U+FFFE, not bytes that are not UTF-8.
+const char* CharacterFault(const unsigned char* s, std::size_t size, std::size_t i, std::size_t length) {
+  return length == 0 && !StartsEncodedSurrogate(s, size, i) ? "bytes that are not UTF-8"
+                                                            : "a character XML does not allow";
 }
 
 // Well-formed UTF-8 holding only characters XML allows, from `from` to `to`
@@ -226,10 +183,9 @@ bool CheckCharacters(const unsigned char* bytes, std::size_t from, std::size_t t
         i += common;
         continue;
       }
-      std::uint32_t code = 0;
+      char32_t code = 0;
       const std::size_t length = DecodeUtf8(bytes, to, i, &code);
-      if (length == 0) return Fail(reason, "bytes that are not UTF-8", i);
-      if (!IsXmlCharacter(code)) return Fail(reason, "a character XML does not allow", i);
+      if (length == 0 || !IsXmlCharacter(code)) return Fail(reason, CharacterFault(bytes, to, i, length), i);
       i += length;
     }
   }
@@ -383,10 +339,9 @@ class Scanner {
       i_ += common;
       return true;
     }
-    std::uint32_t code = 0;
+    char32_t code = 0;
     const std::size_t length = DecodeUtf8(s_, size_, i_, &code);
-    if (length == 0) return Fail(reason_, "bytes that are not UTF-8", i_);
-    if (!IsXmlCharacter(code)) return Fail(reason_, "a character XML does not allow", i_);
+    if (length == 0 || !IsXmlCharacter(code)) return Fail(reason_, CharacterFault(s_, size_, i_, length), i_);
     i_ += length;
     return true;
   }
@@ -407,7 +362,7 @@ class Scanner {
       }
     }
     name_has_colon_ = true;  // not known for the rare name beyond ASCII: look
-    std::uint32_t code = 0;
+    char32_t code = 0;
     for (bool first = i == start; i < size_; first = false) {
       const unsigned char c = s_[i];
       if (c < 0x80) {
@@ -416,6 +371,7 @@ class Scanner {
         continue;
       }
       const std::size_t taken = ascii_only_ ? 0 : DecodeUtf8(s_, size_, i, &code);
+      if (taken == 0 && !ascii_only_ && StartsEncodedSurrogate(s_, size_, i)) break;  // no name character
       if (taken == 0) {
         Fail(reason_, ascii_only_ ? "a byte that is not US-ASCII" : "bytes that are not UTF-8", i);
         return -1;
@@ -828,7 +784,7 @@ class Scanner {
     const std::size_t colon = static_cast<const unsigned char*>(found) - s_;
     const std::size_t prefix = colon - at;
     // Both the prefix and the local part are names without a colon.
-    std::uint32_t code = colon + 1 < at + length ? s_[colon + 1] : 0;
+    char32_t code = colon + 1 < at + length ? s_[colon + 1] : 0;
     const bool local_starts = colon + 1 < at + length &&
                               (code < 0x80 ? (kBytes.of[code] & kNameStart) && code != ':'
                                            : DecodeUtf8(s_, at + length, colon + 1, &code) != 0 &&

@@ -28,12 +28,14 @@ std::wstring ProgramPath() {
 
 struct ProgramRun {
   DWORD status = 0xFFFFFFFF;
-  std::string out;  // standard output, bytes as written
+  std::string out;  // standard output and error, bytes as written; error alone when output is redirected
 };
 
 // Runs the program in folder with the command line tail; new_console starts
-// it as Explorer does for dropped files, in a console of its own.
-ProgramRun RunProgram(const fs::path& folder, const std::wstring& tail, bool new_console) {
+// it as Explorer does for dropped files, in a console of its own. An
+// inheritable standard_output takes the place of the pipe for standard output.
+ProgramRun RunProgram(const fs::path& folder, const std::wstring& tail, bool new_console,
+                      HANDLE standard_output = nullptr) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE out_read, out_write, in_read, in_write;
   ProgramRun run;
@@ -46,7 +48,7 @@ ProgramRun RunProgram(const fs::path& folder, const std::wstring& tail, bool new
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = in_read;
-  startup.hStdOutput = out_write;
+  startup.hStdOutput = standard_output != nullptr ? standard_output : out_write;
   startup.hStdError = out_write;
   PROCESS_INFORMATION process = {};
   std::wstring command = L"\"" + ProgramPath() + L"\" " + tail;
@@ -104,6 +106,49 @@ TEST_F(ProgramTest, OwnConsoleEndsWithTheSummaryAndAPrompt) {
   const ProgramRun shared = RunProgram(folder_, L"song.vsqx", false);
   EXPECT_EQ(shared.status, 0u);
   EXPECT_EQ(shared.out, "");
+}
+
+// A file opened as a redirection leaves it, for a child to inherit.
+HANDLE OpenRedirection(const fs::path& file, DWORD access, bool at_end) {
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE handle = CreateFileW(file.wstring().c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle != INVALID_HANDLE_VALUE && at_end) SetFilePointer(handle, 0, nullptr, FILE_END);
+  return handle;
+}
+
+// Standard output redirected into the input is refused before a byte is
+// written, whatever the handle may do; redirected into another file it gets the bytes.
+TEST_F(ProgramTest, StandardOutputOntoTheInputIsRefused) {
+  const std::string original = testing::ReadFileBytes((folder_ / "song.vsqx").string());
+  ASSERT_EQ(RunProgram(folder_, L"-o reference.vsq song.vsqx", false).status, 0u);
+  const std::string expected = testing::ReadFileBytes((folder_ / "reference.vsq").string());
+  const struct {
+    const char* name;
+    DWORD access;
+    bool at_end;
+  } cases[] = {
+      {"appended to (>>)", GENERIC_WRITE, true},
+      {"opened for appending only", FILE_APPEND_DATA, false},
+      {"opened for reading and writing (1<>)", GENERIC_READ | GENERIC_WRITE, false},
+  };
+  for (const auto& c : cases) {
+    HANDLE input = OpenRedirection(folder_ / "song.vsqx", c.access, c.at_end);
+    ASSERT_NE(input, INVALID_HANDLE_VALUE) << c.name;
+    const ProgramRun run = RunProgram(folder_, L"-o - song.vsqx", false, input);
+    CloseHandle(input);
+    EXPECT_EQ(run.status, 1u) << c.name;
+    // Standard error is a text stream.
+    EXPECT_EQ(run.out, "vsqx2vsq: song.vsqx: the output would replace the input\r\n") << c.name;
+    EXPECT_TRUE(testing::ReadFileBytes((folder_ / "song.vsqx").string()) == original)
+        << c.name << ": the input changed";
+  }
+  HANDLE capture = OpenRedirection(folder_ / "cap.vsq", GENERIC_WRITE, true);
+  ASSERT_NE(capture, INVALID_HANDLE_VALUE);
+  const ProgramRun other = RunProgram(folder_, L"-o - song.vsqx", false, capture);
+  CloseHandle(capture);
+  EXPECT_EQ(other.status, 0u) << other.out;
+  EXPECT_TRUE(testing::ReadFileBytes((folder_ / "cap.vsq").string()) == expected) << "cap.vsq differs";
 }
 
 }  // namespace

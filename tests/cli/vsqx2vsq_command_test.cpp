@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 
 #include "convert/current_directory.h"
@@ -414,6 +415,67 @@ TEST_F(CliTest, StandardOutputByNameWritesTheRedirectedFile) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitSuccess) << status;
   EXPECT_TRUE(ReadFileBytes(capture) == expected) << "cap.vsq holds " << ReadFileBytes(capture).size() << " bytes";
   EXPECT_TRUE(fs::is_symlink(link));
+}
+
+// Runs the command in a child whose standard output is file opened with flags,
+// as a shell redirection leaves it; its messages come back through a pipe.
+CliRun RunWithStandardOutput(const std::string& file, int flags, const std::vector<std::string>& arguments) {
+  int message[2];
+  if (pipe(message) != 0) return {-1, "", "no pipe"};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(message[0]);
+    const int descriptor = open(file.c_str(), flags | O_CLOEXEC, 0644);
+    if (descriptor < 0 || dup2(descriptor, STDOUT_FILENO) < 0) _exit(3);
+    std::ostringstream err;
+    const int status = RunVsqx2Vsq(arguments, std::cout, err);
+    std::cout.flush();
+    const std::string text = err.str();
+    if (write(message[1], text.data(), text.size()) < 0) _exit(4);
+    _exit(status);
+  }
+  close(message[1]);
+  CliRun run{-1, "", ""};
+  char piece[256];
+  for (ssize_t count; (count = read(message[0], piece, sizeof piece)) > 0;) run.err.append(piece, count);
+  close(message[0]);
+  int status = 0;
+  if (waitpid(child, &status, 0) == child && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  return run;
+}
+
+// Standard output redirected into the input ("-o - song.vsqx >> song.vsqx",
+// "1<>song.vsqx", through a hard link) is refused as every other spelling of
+// the input is, before a byte is written; redirected into another file it gets the bytes.
+TEST_F(CliTest, StandardOutputOntoTheInputIsRefused) {
+  const std::string expected = ExpectedBytes();
+  const std::string original = ReadFileBytes(good_);
+  fs::create_hard_link(good_, folder_ + "/hard.vsqx");
+  const std::string link = folder_ + "/stdout";
+  fs::create_symlink("/proc/self/fd/1", link);
+  const struct {
+    const char* name;
+    std::string file;
+    int flags;
+    std::string output;
+  } cases[] = {
+      {">> the input", good_, O_WRONLY | O_APPEND, "-"},
+      {"1<> the input", good_, O_RDWR, "-"},
+      {">> a hard link of the input", folder_ + "/hard.vsqx", O_WRONLY | O_APPEND, "-"},
+      {">> the input, output named as a link to it", good_, O_WRONLY | O_APPEND, link},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunWithStandardOutput(c.file, c.flags, {"-o", c.output, good_});
+    EXPECT_EQ(run.status, kExitConversionFailed) << c.name;
+    EXPECT_EQ(run.err, "vsqx2vsq: " + good_ + ": the output would replace the input\n") << c.name;
+    EXPECT_TRUE(ReadFileBytes(good_) == original) << c.name << ": the input changed";
+  }
+  const std::string capture = folder_ + "/cap.vsq";
+  WriteFileBytes(capture, "");
+  const CliRun other = RunWithStandardOutput(capture, O_WRONLY | O_APPEND, {"-o", "-", good_});
+  EXPECT_EQ(other.status, kExitSuccess) << other.err;
+  EXPECT_TRUE(ReadFileBytes(capture) == expected)
+      << "cap.vsq holds " << ReadFileBytes(capture).size() << " bytes";
 }
 
 // A /proc/self/fd link to a file no path reaches any more is written where it is, from its start.

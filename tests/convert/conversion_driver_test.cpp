@@ -43,9 +43,9 @@ TEST(ConversionDriver, LoadFailuresCreateNoFile) {
   WriteFileBytes(broken, "<vsq3><masterTrack>");
   std::string reason;
   ConversionSettings settings;
-  EXPECT_FALSE(ConvertVsqxFile(broken.c_str(), output.c_str(), settings, &reason));
+  EXPECT_FALSE(ConvertSequenceFile(broken.c_str(), output.c_str(), settings, &reason));
   EXPECT_THAT(reason, HasSubstr("not a well-formed XML document")) << reason;
-  EXPECT_FALSE(ConvertVsqxFile((folder + "/absent.vsqx").c_str(), output.c_str(), settings, &reason));
+  EXPECT_FALSE(ConvertSequenceFile((folder + "/absent.vsqx").c_str(), output.c_str(), settings, &reason));
   EXPECT_FALSE(reason.empty());
   EXPECT_FALSE(FileExists(output));
 }
@@ -56,7 +56,7 @@ TEST(ConversionDriver, UncreatableOutputFails) {
   const std::string input = folder + "/in.vsqx";
   WriteFileBytes(input, MakeDocument({}));
   std::string reason;
-  EXPECT_FALSE(ConvertVsqxFile(input.c_str(), (folder + "/no/such/folder/out.vsq").c_str(), {}, &reason));
+  EXPECT_FALSE(ConvertSequenceFile(input.c_str(), (folder + "/no/such/folder/out.vsq").c_str(), {}, &reason));
   EXPECT_EQ(reason.rfind("cannot create the output file: ", 0), 0u) << reason;
 }
 
@@ -70,7 +70,7 @@ TEST(ConversionDriver, ACodePageThatIsNotTheEditorsFailsCleanly) {
     ConversionSettings settings;
     settings.code_page = code_page;
     std::string reason;
-    EXPECT_FALSE(ConvertVsqxFile(input.c_str(), output.c_str(), settings, &reason)) << code_page;
+    EXPECT_FALSE(ConvertSequenceFile(input.c_str(), output.c_str(), settings, &reason)) << code_page;
     EXPECT_THAT(reason, HasSubstr("code page " + std::to_string(code_page) + " is not supported"));
     EXPECT_FALSE(FileExists(output)) << code_page;
   }
@@ -85,9 +85,9 @@ TEST(ConversionDriver, CurrentDirectoryIsTheSameAfterEveryCall) {
   WriteFileBytes(bad, "<vsq3/>");
   const std::string before = SaveCurrentDirectory();
   const std::string output = folder + "/out.vsq";
-  EXPECT_TRUE(ConvertVsqxFile(good.c_str(), output.c_str(), {}));
+  EXPECT_TRUE(ConvertSequenceFile(good.c_str(), output.c_str(), {}));
   EXPECT_EQ(SaveCurrentDirectory(), before);
-  EXPECT_FALSE(ConvertVsqxFile(bad.c_str(), (folder + "/bad.vsq").c_str(), {}));
+  EXPECT_FALSE(ConvertSequenceFile(bad.c_str(), (folder + "/bad.vsq").c_str(), {}));
   EXPECT_EQ(SaveCurrentDirectory(), before);
   EXPECT_FALSE(FileExists(folder + "/bad.vsq"));
 }
@@ -100,7 +100,7 @@ const char kSingingProject[] =
 const char kSilentProject[] = R"({"masterTrack":{},"voices":[],"tracks":[{"type":0}]})";
 
 std::string Convert(const std::string& input, const std::string& output, std::string* reason) {
-  return ConvertVsqxFile(input.c_str(), output.c_str(), {}, reason) ? ReadFileBytes(output) : std::string();
+  return ConvertSequenceFile(input.c_str(), output.c_str(), {}, reason) ? ReadFileBytes(output) : std::string();
 }
 
 TEST(ConversionDriver, TheContentTellsAProjectFromADocumentWhateverTheName) {

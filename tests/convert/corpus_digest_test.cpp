@@ -131,7 +131,7 @@ std::string Convert(const std::string& input, const ConversionSettings& settings
   const TempFolder folder;
   const std::string output = folder.File("out.vsq");
   std::string reason;
-  if (!ConvertVsqxFile(input.c_str(), output.c_str(), settings, &reason)) {
+  if (!ConvertSequenceFile(input.c_str(), output.c_str(), settings, &reason)) {
     ADD_FAILURE() << input << ": " << reason;
     return std::string();
   }
@@ -154,7 +154,7 @@ TEST(CorpusDigest, TheBlankProjectsFailSayingWhy) {
     ASSERT_TRUE(CorpusFile(file, &input));
     const TempFolder folder;
     std::string reason;
-    EXPECT_FALSE(ConvertVsqxFile(input.c_str(), folder.File("out.vsq").c_str(), kPlain, &reason)) << file;
+    EXPECT_FALSE(ConvertSequenceFile(input.c_str(), folder.File("out.vsq").c_str(), kPlain, &reason)) << file;
     EXPECT_EQ(reason, "the project has no part that sings") << file;
   }
 }

@@ -145,7 +145,7 @@ TEST(FaultInjection, EveryFailedStepFailsTheConversionCleanly) {
     const std::string output = folder + "/out.vsq";
     WriteFileBytes(input, document.text);
     std::string reason;
-    ASSERT_TRUE(ConvertVsqxFile(input.c_str(), output.c_str(), settings, &reason)) << reason;
+    ASSERT_TRUE(ConvertSequenceFile(input.c_str(), output.c_str(), settings, &reason)) << reason;
     const std::string expected = ReadFileBytes(output);
     fs::remove(output);
     const std::string directory = SaveCurrentDirectory();
@@ -159,7 +159,7 @@ TEST(FaultInjection, EveryFailedStepFailsTheConversionCleanly) {
         fault = {step, n, false};
         SetFaultHook(FailOnce);
         reason.clear();
-        const bool converted = ConvertVsqxFile(input.c_str(), output.c_str(), settings, &reason);
+        const bool converted = ConvertSequenceFile(input.c_str(), output.c_str(), settings, &reason);
         SetFaultHook(nullptr);
         EXPECT_EQ(SaveCurrentDirectory(), directory) << where;
         // Past the last step the run is whole again; a failure it could work

@@ -28,7 +28,7 @@ std::string Convert(const std::string& input, const ConversionSettings& settings
   const TempFolder folder;
   const std::string output = folder.File("out.vsq");
   std::string reason;
-  EXPECT_TRUE(ConvertVsqxFile(input.c_str(), output.c_str(), settings, &reason)) << input << ": " << reason;
+  EXPECT_TRUE(ConvertSequenceFile(input.c_str(), output.c_str(), settings, &reason)) << input << ": " << reason;
   return ReadFileBytes(output);
 }
 

@@ -48,7 +48,7 @@ bool ConvertText(const std::string& document, std::string* vsq, const Conversion
   const std::string output = folder.File("out.vsq");
   WriteFileBytes(input, document);
   std::string why;
-  const bool converted = ConvertVsqxFile(input.c_str(), output.c_str(), settings, &why);
+  const bool converted = ConvertSequenceFile(input.c_str(), output.c_str(), settings, &why);
   if (reason != nullptr) *reason = why;
   if (converted) {
     *vsq = ReadFileBytes(output);

@@ -162,7 +162,7 @@ BOOL Harness::Open(DialogCall* call, const std::string& path, DialogScript* scri
   call->dialog.lpstrTitle = title;
   script->dialog_title = title;
   script->typed_path = path;
-  script->entry = entry_;
+  script->entry = watched_ != nullptr ? watched_ : entry_;
   return RunOpenDialog(&call->dialog, script);
 }
 

@@ -76,6 +76,9 @@ class Harness {
 
   const Plugin& plugin() const { return plugin_; }
   const unsigned char* entry() const { return entry_; }
+  // Where the plug-in's jump is read while a dialog is open: the entry, or
+  // site when another hook sent the plug-in elsewhere; null for the entry.
+  void WatchPatchAt(const unsigned char* site) { watched_ = site; }
 
   bool EntryIsOriginal(const unsigned char* bytes) const;
   bool EntryIsJump(const unsigned char* bytes) const { return bytes[0] == 0xE9 && !EntryIsOriginal(bytes); }
@@ -93,6 +96,7 @@ class Harness {
  private:
   Plugin plugin_;
   const unsigned char* entry_ = nullptr;
+  const unsigned char* watched_ = nullptr;
   unsigned char original_entry_[5] = {};
 };
 

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "dialog_driver.h"
+#include "foreign_hook.h"
 #include "harness_support.h"
 
 namespace {
@@ -37,6 +38,17 @@ using namespace harness;
 const wchar_t kPathTooLongText[] = L"変換したファイルのパスが長すぎて、エディタに渡せません。";
 const wchar_t kClosedText[] =
     L"ダイアログを開いている間にプラグインが終了したため、ファイルを変換しませんでした。";
+// The plug-in's box for an audiotemp folder it cannot make or write: then the folder and the system's reason.
+const wchar_t kFolderText[] = L"変換したファイルを置くフォルダを作れないか、そこに書き込めません。\n";
+
+// The system's words for an error code, in the system code page.
+std::string SystemReason(DWORD error) {
+  char text[512] = "";
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                                sizeof text, nullptr);
+  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == ' ')) --length;
+  return std::string(text, length);
+}
 
 // How long a call from another thread may take before it counts as hung.
 constexpr DWORD kHangMilliseconds = 30000;
@@ -398,10 +410,14 @@ void ScenarioNoCom(Harness& harness) {
 void ScenarioNoAudiotemp(Harness& harness) {
   const std::string audiotemp = InFolder("audiotemp");
   {
-    // A file where the folder should be: no folder can be made there.
+    // A file where the folder should be: no folder can be made there, and the box says so, not that the
+    // document could not be read.
     std::ofstream(audiotemp, std::ios::binary) << "not a folder";
+    const DWORD error = CreateDirectoryA(audiotemp.c_str(), nullptr) ? 0 : GetLastError();
     DialogCall call("vsq");
-    ExpectFailure(harness, &call, "song.vsqx", "a file named audiotemp");
+    ExpectFailure(harness, &call, "song.vsqx", "a file named audiotemp",
+                  Ansi(kFolderText) + audiotemp + "\n" + SystemReason(error));
+    Check(error != 0 && !SystemReason(error).empty(), "a file named audiotemp: the system has a reason");
     Check(ReadFileBytes(audiotemp) == "not a folder", "a file named audiotemp: the file is left as it was");
     DeleteFileA(audiotemp.c_str());
   }
@@ -410,6 +426,24 @@ void ScenarioNoAudiotemp(Harness& harness) {
   const DWORD attributes = GetFileAttributesA(audiotemp.c_str());
   Check(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
         "no audiotemp folder: the plug-in made it");
+}
+
+// An audiotemp folder nobody may write into (run_host_harness locks it): the
+// box names the folder and the system's reason, and nothing is left in it.
+void ScenarioUnwritableAudiotemp(Harness& harness) {
+  const std::string audiotemp = InFolder("audiotemp");
+  const std::string probe = InFolder("audiotemp\\probe.mid");
+  const HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const DWORD error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    DeleteFileA(probe.c_str());
+    std::printf("host harness unwritable_audiotemp: skipped, the folder could not be locked here\n");
+    return;
+  }
+  DialogCall call("vsq");
+  ExpectFailure(harness, &call, "song.vsqx", "an audiotemp folder nobody may write into",
+                Ansi(kFolderText) + audiotemp + "\n" + SystemReason(error));
 }
 
 void ScenarioFilterIndex(Harness& harness) {
@@ -686,6 +720,135 @@ void ScenarioVpr(Harness& harness) {
   if (ConvertSong(harness, "project.vpr", &call, "a real .vpr project", -1, "project.vsq")) Release(harness);
 }
 
+// What the process wrote with OutputDebugStringA, seen as the exception it raises before any debugger would.
+std::vector<std::string> g_debug_strings;
+
+LONG CALLBACK CatchDebugString(EXCEPTION_POINTERS* exception) {
+  const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
+  if (record.ExceptionCode == DBG_PRINTEXCEPTION_C && record.NumberParameters >= 2) {
+    const char* text = reinterpret_cast<const char*>(record.ExceptionInformation[1]);
+    g_debug_strings.emplace_back(text, strnlen(text, record.ExceptionInformation[0]));
+  }
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+unsigned char* WritableEntry(Harness& harness) { return const_cast<unsigned char*>(harness.entry()); }
+
+void WriteEntry(Harness& harness, const unsigned char* bytes, std::size_t size) {
+  unsigned char* entry = WritableEntry(harness);
+  DWORD old_protection = 0;
+  VirtualProtect(entry, size, PAGE_EXECUTE_READWRITE, &old_protection);
+  std::memcpy(entry, bytes, size);
+  FlushInstructionCache(GetCurrentProcess(), entry, size);
+}
+
+// Another program hooked GetOpenFileNameA before the plug-in: the plug-in
+// goes in front of it, the calls go on through it, and Finalize gives it its
+// jump back. A hot patch keeps its two bytes at the entry, which its own code
+// goes on behind.
+void ScenarioOtherHooks(Harness& harness) {
+  const Plugin& plugin = harness.plugin();
+  unsigned char* entry = WritableEntry(harness);
+  Check(plugin.finalize() == 1 && harness.EntryIsOriginal(), "finalized first: the entry is the original one");
+  const struct {
+    HookStyle style;
+    const char* name;
+  } hooks[] = {
+      {HookStyle::kJump, "a jump"},
+      {HookStyle::kIndirectJump, "an indirect jump"},
+      {HookStyle::kHotPatch, "a hot patch"},
+  };
+  for (const auto& hook : hooks) {
+    const std::string round = std::string("beside ") + hook.name;
+    if (!Check(InstallForeignHook(entry, hook.style), round + ": the other hook goes in")) continue;
+    const unsigned char* site = ForeignHookSite();
+    unsigned char other[6];
+    std::memcpy(other, site, sizeof other);
+    unsigned char short_jump[2];
+    std::memcpy(short_jump, entry, sizeof short_jump);
+    Check(plugin.initialize() == 1, round + ": Initialize answers 1");
+    Check(site[0] == 0xE9 && std::memcmp(site, other, 5) != 0, round + ": the plug-in's jump took the other's place");
+    if (hook.style == HookStyle::kHotPatch)
+      Check(std::memcmp(entry, short_jump, sizeof short_jump) == 0, round + ": the short jump at the entry stays");
+    harness.WatchPatchAt(site);
+    const int calls = ForeignHookCalls();
+    DialogCall call("vsq");
+    if (ConvertSong(harness, "song.vsqx", &call, round)) Release(harness);
+    Check(ForeignHookCalls() > calls, round + ": the dialog went on through the other hook");
+    Check(plugin.finalize() == 1 && std::memcmp(site, other, sizeof other) == 0,
+          round + ": Finalize gives the other hook its jump back");
+    const int finalized = ForeignHookCalls();
+    CheckPlainDialog(harness, round + ", finalized");
+    Check(ForeignHookCalls() > finalized, round + ", finalized: the other hook still sees the calls");
+    RemoveForeignHook();
+    harness.WatchPatchAt(nullptr);
+    Check(harness.EntryIsOriginal(), round + ": with the other hook gone the entry is the original one");
+  }
+  Check(plugin.initialize() == 1 && harness.EntryIsJump(), "Initialize afterwards patches the entry");
+}
+
+// Another hook set before the plug-in's takes itself off by writing back the
+// bytes it replaced, and the plug-in's jump goes with it: the plug-in must
+// not take that for another's jump, and patches again when initialised.
+void ScenarioOtherHookUnhooks(Harness& harness) {
+  const Plugin& plugin = harness.plugin();
+  unsigned char* entry = WritableEntry(harness);
+  Check(plugin.finalize() == 1 && harness.EntryIsOriginal(), "finalized first: the entry is the original one");
+  if (!Check(InstallForeignHook(entry, HookStyle::kJump), "the other hook goes in")) return;
+  unsigned char other[5];
+  std::memcpy(other, entry, sizeof other);
+  Check(plugin.initialize() == 1 && harness.EntryIsJump() && std::memcmp(entry, other, sizeof other) != 0,
+        "Initialize patches over the other hook");
+  {
+    DialogCall call("vsq");
+    if (ConvertSong(harness, "song.vsqx", &call, "over the other hook")) Release(harness);
+  }
+  RemoveForeignHook();
+  Check(harness.EntryIsOriginal(), "the other hook wrote the original bytes back over the plug-in's jump");
+  CheckPlainDialog(harness, "the plug-in's jump gone with the other hook");
+  Check(plugin.finalize() == 1 && harness.EntryIsOriginal(), "Finalize leaves the entry as it found it");
+  Check(plugin.initialize() == 1 && harness.EntryIsJump(), "Initialize afterwards patches again");
+  DialogCall call("vsq");
+  if (ConvertSong(harness, "song.vsqx", &call, "patched again")) Release(harness);
+}
+
+// An entry the plug-in cannot take over: Initialize still answers 1, writes
+// nothing, and the debugger's output says that the file types are missing and why.
+void ScenarioUnusableEntry(Harness& harness) {
+  const Plugin& plugin = harness.plugin();
+  const unsigned char* entry = harness.entry();
+  Check(plugin.finalize() == 1 && harness.EntryIsOriginal(), "finalized first: the entry is the original one");
+  unsigned char original[5];
+  std::memcpy(original, entry, sizeof original);
+  const std::string said = "Quorvane: the plug-in's file types could not be added to the Open dialog: ";
+  const struct {
+    std::vector<unsigned char> bytes;
+    const char* round;
+    std::string reason;
+  } entries[] = {
+      {{0xE8, 0x00, 0x00, 0x00, 0x00}, "a call", "GetOpenFileNameA starts with E8 00 00 00 00 "},
+      {{0xEB, 0x00}, "a short jump to plain code", "GetOpenFileNameA starts with a short jump to "},
+  };
+  void* const catcher = AddVectoredExceptionHandler(1, CatchDebugString);
+  for (const auto& e : entries) {
+    const std::string round = std::string("an entry that starts with ") + e.round;
+    WriteEntry(harness, e.bytes.data(), e.bytes.size());
+    g_debug_strings.clear();
+    Check(plugin.initialize() == 1, round + ": Initialize answers 1");
+    Check(std::memcmp(entry, e.bytes.data(), e.bytes.size()) == 0 &&
+              std::memcmp(entry + e.bytes.size(), original + e.bytes.size(), 5 - e.bytes.size()) == 0,
+          round + ": nothing written over it");
+    const std::vector<std::string> strings = g_debug_strings;
+    Check(strings.size() == 1 && strings[0].compare(0, said.size() + e.reason.size(), said + e.reason) == 0 &&
+              strings[0].back() == '\n',
+          round + ": the debugger's output says why (" + Joined(strings) + ")");
+    WriteEntry(harness, original, sizeof original);
+    Check(plugin.finalize() == 1 && harness.EntryIsOriginal(), round + ": Finalize changes nothing");
+  }
+  RemoveVectoredExceptionHandler(catcher);
+  Check(plugin.initialize() == 1 && harness.EntryIsJump(), "with the entry as it was, Initialize patches");
+}
+
 // A fault in the plug-in ends the run at once, saying where, instead of
 // waiting for a debugger that nobody attends.
 LONG WINAPI ReportCrash(EXCEPTION_POINTERS* exception) {
@@ -719,6 +882,7 @@ int main(int argc, char** argv) {
       {"unload_from_thread", {ScenarioUnloadFromThread, Ending::kOwn}},
       {"no_com", {ScenarioNoCom, Ending::kFinalize}},
       {"no_audiotemp", {ScenarioNoAudiotemp, Ending::kFinalize}},
+      {"unwritable_audiotemp", {ScenarioUnwritableAudiotemp, Ending::kFinalize}},
       {"filter_index", {ScenarioFilterIndex, Ending::kFinalize}},
       {"document_names", {ScenarioDocumentNames, Ending::kFinalize}},
       {"multiselect", {ScenarioMultiselect, Ending::kFinalize}},
@@ -729,6 +893,9 @@ int main(int argc, char** argv) {
       {"two_copies_reverse_order", {[](Harness& h) { ScenarioTwoCopies(h, false); }, Ending::kOwn}},
       {"second_dialog", {ScenarioSecondDialog, Ending::kFinalize}},
       {"vpr", {ScenarioVpr, Ending::kFinalize}},
+      {"other_hooks", {ScenarioOtherHooks, Ending::kFinalize}},
+      {"other_hook_unhooks", {ScenarioOtherHookUnhooks, Ending::kFinalize}},
+      {"unusable_entry", {ScenarioUnusableEntry, Ending::kFinalize}},
   };
   if (argc != 2 || scenarios.count(argv[1]) == 0) {
     std::string names;

@@ -1,11 +1,39 @@
 # Lays out a host folder (the harness, Quorvane.hmp, its ini, audiotemp, the
 # documents and their expected conversions) and runs one harness scenario in it.
 cmake_minimum_required(VERSION 3.22)
+find_program(CHATTR chattr)
+# Locks the folder against writing (lock ON) or unlocks it. Failures are
+# ignored: the harness finds out for itself whether the lock holds.
+function(quorvane_locked_folder folder lock)
+  if(lock)
+    set(permissions OWNER_READ OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  else()
+    set(permissions OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  endif()
+  # An immutable folder takes no new permissions: unlocked first, locked last.
+  if(CHATTR AND NOT lock)
+    execute_process(COMMAND ${CHATTR} -i ${folder} RESULT_VARIABLE ignored OUTPUT_QUIET ERROR_QUIET)
+  endif()
+  file(CHMOD ${folder} PERMISSIONS ${permissions})
+  if(CHATTR AND lock)
+    execute_process(COMMAND ${CHATTR} +i ${folder} RESULT_VARIABLE ignored OUTPUT_QUIET ERROR_QUIET)
+  endif()
+endfunction()
+
+# A folder left locked by a run that was stopped would stay.
+if(EXISTS ${WORK_DIR}/audiotemp)
+  quorvane_locked_folder(${WORK_DIR}/audiotemp OFF)
+endif()
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 # A host that never made its audiotemp folder.
 if(NOT SCENARIO STREQUAL "no_audiotemp")
   file(MAKE_DIRECTORY ${WORK_DIR}/audiotemp)
+endif()
+# One nobody may write into: no permission, or, for root, the immutable
+# attribute where the file system has it; the harness skips when neither holds.
+if(SCENARIO STREQUAL "unwritable_audiotemp")
+  quorvane_locked_folder(${WORK_DIR}/audiotemp ON)
 endif()
 file(COPY ${HARNESS} ${PLUGIN} DESTINATION ${WORK_DIR})
 foreach(name song.vsqx SONG_CAPS.VSQX "a%20b.vsqx" "c%20d.vsqx" "曲.vsqx" pair.vsqx/a.vsqx pair.vsqx/b.vsqx)
@@ -57,6 +85,9 @@ endif()
 get_filename_component(harness_name ${HARNESS} NAME)
 execute_process(COMMAND ${EMULATOR} ${WORK_DIR}/${harness_name} ${SCENARIO}
                 WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE status)
+if(SCENARIO STREQUAL "unwritable_audiotemp")
+  quorvane_locked_folder(${WORK_DIR}/audiotemp OFF)
+endif()
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "host harness ${SCENARIO}: exit status ${status}")
 endif()

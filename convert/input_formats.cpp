@@ -1,0 +1,91 @@
+// The table of input formats: how each claims a source and how its reader is fed.
+#include "convert/input_formats.h"
+
+#include <memory>
+#include <string_view>
+#include <utility>  // std::move
+
+#include "convert/source_file.h"
+#include "sequence/conversion_settings.h"
+#include "sequence/sequence.h"
+#include "vpr/vpr_reader.h"
+#include "vpr/zip_entry.h"
+#include "vsqx/document_access.h"
+#include "vsqx/vsqx_reader.h"
+
+namespace quorvane {
+namespace {
+
+// The most a claim looks at from the start: no text format read is larger.
+constexpr std::size_t kMaxLook = std::size_t{64} * 1024 * 1024;
+
+// An XML document by its first character: '<' after an optional UTF-8 byte
+// order mark and any blanks, tabs, CRs and LFs. Not the only way a document
+// starts (UTF-16 has its own marks), so the XML reader is the fallback too.
+bool ClaimsXml(SourceFile& source) {
+  for (std::size_t look = 4096;; look *= 2) {
+    std::string_view head = source.Head(look);
+    std::size_t i = head.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    while (i < head.size() && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n')) ++i;
+    if (i < head.size()) return head[i] == '<';
+    if (head.size() < look || look >= kMaxLook) return false;
+  }
+}
+
+struct DocumentReleaser {
+  void operator()(SequenceDocument* document) const { ReleaseSequenceDocument(document); }
+};
+using LoadedDocument = std::unique_ptr<SequenceDocument, DocumentReleaser>;
+
+// A regular file is loaded where it lies, by the DOM's own read; a pipe's
+// bytes from memory, freed once the DOM holds them.
+bool ReadVsqx(SourceFile& source, const ConversionSettings& settings, Sequence* sequence,
+              std::string* reason) {
+  LoadedDocument document;
+  if (source.streamed()) {
+    const std::string_view bytes = source.Head(static_cast<std::size_t>(source.size()));
+    document.reset(LoadSequenceDocumentFromMemory(bytes.data(), bytes.size(), reason));
+  } else {
+    source.Close();
+    document.reset(LoadSequenceDocument(source.path(), reason));
+  }
+  source.Close();
+  if (document == nullptr) return false;
+  *sequence = ReadVsqxSequence(document.get(), settings);
+  return true;
+}
+
+bool ClaimsZip(SourceFile& source) {
+  const std::string_view head = source.Head(4);
+  return StartsWithZipLocalHeader(head.data(), head.size());
+}
+
+// The archive is read at the offsets its directory gives and closed before the JSON is read.
+bool ReadVpr(SourceFile& source, const ConversionSettings&, Sequence* sequence, std::string* reason) {
+  std::string project;
+  if (!ReadProjectEntry(source, source.size(), &project, reason)) return false;
+  source.Close();
+  *sequence = ReadVprProject(std::move(project));
+  return true;
+}
+
+}  // namespace
+
+const InputFormat kInputFormats[kInputFormatCount] = {
+    {"vsqx", "VOCALOID3 Sequence (*.vsqx)", "*.vsqx", "VOCALOID3 and VOCALOID4 sequences (.vsqx)",
+     "VOCALOID4's cross-synthesis and growl curves", ClaimsXml, ReadVsqx},
+    {"vpr", "VOCALOID5 Project (*.vpr)", "*.vpr", "VOCALOID5 and VOCALOID6 projects (.vpr)",
+     "a .vpr's effects, AI expression data, audio tracks and vibrato depth and rate curves", ClaimsZip,
+     ReadVpr},
+};
+
+const InputFormat& kFallbackInputFormat = kInputFormats[0];
+
+const InputFormat& ClaimingFormat(SourceFile& source) {
+  for (const InputFormat& format : kInputFormats) {
+    if (format.claims != nullptr && format.claims(source)) return format;
+  }
+  return kFallbackInputFormat;
+}
+
+}  // namespace quorvane
