@@ -14,6 +14,10 @@
 
 #include "musicxml/score_number.h"
 #include "phonemes/lyric_phonemes.h"
+#include "sequence/pre_measures.h"
+#include "sequence/sequence_builder.h"
+#include "sequence/voice_table.h"
+#include "text/unicode.h"
 
 namespace quorvane {
 namespace {
@@ -23,9 +27,6 @@ const SourceWords kScoreWords{
     "the score",        "sung parts", "the score has no voice"};
 
 constexpr std::int64_t kLastTick = 2147483647;
-constexpr std::int64_t kTicksPerWholeNote = 1920;
-constexpr std::int32_t kPreMeasures = 4;
-constexpr std::int32_t kDefaultTempo = 12000;
 constexpr std::int64_t kSlowestTempo = 358;  // below it a quarter note outlasts a MIDI tempo (0xFFFFFF us)
 constexpr std::size_t kQuotedUnits = 64;     // of a value quoted in a reason
 
@@ -44,34 +45,16 @@ std::u16string ElementText(const Node& element) {
   return text.substr(begin, end - begin);
 }
 
-void AppendUtf8(char32_t code, std::string* out) {
-  if (code < 0x80) {
-    out->push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (code >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
-}
-
-// Text of the score for a reason, in UTF-8.
+// Text of the score for a reason, in UTF-8; a lone surrogate half (no XML text holds one) as U+FFFD.
 std::string Utf8(std::u16string_view text) {
   std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t code = text[i];
-    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
+  for (std::size_t i = 0; i < text.size(); i += CharacterUnits(text, i)) {
+    const char32_t unit = text[i];
+    if (IsHighSurrogate(unit) && CharacterUnits(text, i) == 2) {
+      AppendUtf8(CombineSurrogates(unit, text[i + 1]), &out);
+    } else {
+      AppendUtf8(IsSurrogate(unit) ? U'\uFFFD' : unit, &out);
     }
-    AppendUtf8(code, &out);
   }
   return out;
 }
@@ -80,7 +63,7 @@ std::string Utf8(std::u16string_view text) {
 std::string Quoted(std::u16string_view value) {
   if (value.size() <= kQuotedUnits) return "\"" + Utf8(value) + "\"";
   std::size_t cut = kQuotedUnits;
-  if (value[cut - 1] >= 0xD800 && value[cut - 1] <= 0xDBFF) --cut;
+  if (IsHighSurrogate(value[cut - 1])) --cut;
   return "\"" + Utf8(value.substr(0, cut)) + "...\"";
 }
 
@@ -744,19 +727,14 @@ std::vector<SungNote> SingPart(const ScorePart& part, std::uint32_t voice, std::
 
 // ---- The model -------------------------------------------------------------
 
-void AddTrack(Sequence& sequence, const Score& score, const ScorePart& part,
-              const std::vector<SungNote>& sung, std::int32_t length, std::int32_t play_time,
-              const ConversionSettings& settings) {
-  sequence.tracks.emplace_back();
-  Track& track = sequence.tracks.back();
+// One track per part with a sung note: one part behind the pre-measures, its notes with the twin's style.
+void AddTrack(SequenceBuilder& out, const Score& score, const ScorePart& part,
+              const std::vector<SungNote>& sung, std::int64_t play_time) {
+  Track& track = out.BeginTrack();
   const auto named = part.has_id ? score.part_names.find(part.id) : score.part_names.end();
-  track.name = AddText(sequence, named != score.part_names.end() ? named->second : std::u16string());
-  Part model_part;
-  model_part.tick = length;
-  model_part.play_time = play_time;
-  model_part.notes_begin = 0;
-  model_part.notes_count = static_cast<std::uint32_t>(sung.size());
-  track.parts.push_back(model_part);
+  track.name = out.Text(named != score.part_names.end() ? std::u16string_view(named->second) : u"");
+  Part& model_part = out.BeginPart();
+  model_part.play_time = static_cast<std::int32_t>(play_time);  // its tick moves by the pre-measures
 
   std::vector<std::u16string_view> lyrics;
   lyrics.reserve(sung.size());
@@ -764,28 +742,25 @@ void AddTrack(Sequence& sequence, const Score& score, const ScorePart& part,
   std::vector<std::string_view> phonemes(sung.size());
   PhonemesOfSungNotes(lyrics.data(), lyrics.size(), phonemes.data());
   track.notes.reserve(sung.size());
+  std::u16string units;
   for (std::size_t i = 0; i < sung.size(); ++i) {
-    Note note;
+    Note& note = out.AddNote();
+    note = DefaultNoteStyle();
     note.tick = static_cast<std::int32_t>(sung[i].start);
     note.duration = static_cast<std::int32_t>(sung[i].end - sung[i].start);
     note.number = sung[i].number;
-    if (settings.import_vel) note.velocity = 64;
-    note.accent = 50;
-    note.decay = 50;
-    note.opening = 127;
-    note.has_style = true;
-    note.has_opening = true;
-    note.lyric = AddText(sequence, std::u16string(lyrics[i]));
-    const std::u16string units(phonemes[i].begin(), phonemes[i].end());
-    note.phonemes = AddText(sequence, units);
-    track.notes.push_back(note);
+    note.lyric = out.Text(lyrics[i]);
+    units.assign(phonemes[i].begin(), phonemes[i].end());
+    note.phonemes = out.Text(units);
   }
+  out.EndPart();
 }
 
-Sequence Read(SequenceDocument* document, const ConversionSettings& settings) {
+void Read(SequenceDocument* document, SequenceBuilder& out) {
   const Node top = DocumentNode(document);
-  if (SelectSingleNode(top, kTimewiseRoot))
+  if (SelectSingleNode(top, kTimewiseRoot)) {
     AbandonConversion("only score-partwise scores are read, not score-timewise");
+  }
   const Node root = SelectSingleNode(top, kPartwiseRoot);
   if (!root) AbandonConversion("the document is no MusicXML score: its root is not score-partwise");
 
@@ -800,8 +775,9 @@ Sequence Read(SequenceDocument* document, const ConversionSettings& settings) {
     part.id = AttributeOr(children[1][p], "id", &part.has_id);
     part.name = part.has_id ? "part " + Utf8(part.id) : "part #" + std::to_string(p + 1);
   }
-  for (std::size_t p = 0; p < children[1].size(); ++p)
+  for (std::size_t p = 0; p < children[1].size(); ++p) {
     ReadPart(score, score.parts[p], children[1][p], p == 0);
+  }
 
   // The signature written for each measure: the last time of the first part there or before, 4/4 before any.
   const std::size_t measures = score.reach.size();
@@ -813,22 +789,18 @@ Sequence Read(SequenceDocument* document, const ConversionSettings& settings) {
   }
   PlaceMeasures(score, written);
   const Signature first = measures > 0 ? written[0] : Signature();
-  const std::int64_t length = kPreMeasures * first.Ticks();
-
-  Sequence sequence;
-  sequence.words = &kScoreWords;
-  sequence.pre_measure = kPreMeasures;
-  sequence.resolution = 480;
+  Sequence& sequence = out.sequence();
   sequence.time_signatures.push_back(TimeSignature{0, first.beats, first.beat_type});
   for (std::size_t k = 0; k < measures; ++k) {
     const std::int64_t ticks = TicksOf(score.starts[k + 1]) - TicksOf(score.starts[k]);
     const Signature signature = MeasureSignature(score, k, ticks, written[k]);
     const TimeSignature& before = sequence.time_signatures.back();
     if (signature.beats != before.numerator || signature.beat_type != before.denominator) {
-      sequence.time_signatures.push_back(
-          TimeSignature{static_cast<std::int32_t>(k + kPreMeasures), signature.beats, signature.beat_type});
+      sequence.time_signatures.push_back(TimeSignature{static_cast<std::int32_t>(k + kTwinPreMeasures),
+                                                       signature.beats, signature.beat_type});
     }
   }
+  const std::int64_t length = kTwinPreMeasures * first.Ticks();
   const std::int64_t end = TicksOf(score.starts[measures]);
   if (end > kLastTick - length) {
     AbandonConversion("the score passes tick 2147483647: with the pre-measures its end is tick " +
@@ -840,15 +812,11 @@ Sequence Read(SequenceDocument* document, const ConversionSettings& settings) {
   for (const ScorePart& part : score.parts) {
     for (const ScoreTempo& tempo : part.tempos) tempos[tempo.tick] = tempo.value;
   }
-  const auto at_start = tempos.find(0);
-  sequence.tempos.push_back(Tempo{0, at_start != tempos.end() ? at_start->second : kDefaultTempo});
-  for (const auto& [tick, value] : tempos) {
-    if (tick != 0) sequence.tempos.push_back(Tempo{static_cast<std::int32_t>(tick + length), value});
-  }
+  for (const auto& [tick, value] : tempos)
+    sequence.tempos.push_back(Tempo{static_cast<std::int32_t>(tick), value});
 
-  Voice voice;
-  voice.name = AddText(sequence, std::u16string());
-  sequence.voices.push_back(voice);
+  VoiceTableBuilder voices;
+  voices.VoiceFor(std::string(), 0, sequence);  // one Japanese voice, id and name empty
 
   bool lyric_found = false;
   for (const ScorePart& part : score.parts) {
@@ -857,21 +825,12 @@ Sequence Read(SequenceDocument* document, const ConversionSettings& settings) {
     if (!FirstLyricNote(part, &index, &line)) continue;
     lyric_found = true;
     const std::vector<SungNote> sung = SingPart(part, part.notes[index].voice, line);
-    if (!sung.empty()) {
-      AddTrack(sequence, score, part, sung, static_cast<std::int32_t>(length), static_cast<std::int32_t>(end),
-               settings);
-    }
+    if (!sung.empty()) AddTrack(out, score, part, sung, end);
   }
   if (!lyric_found) AbandonConversion("the score has no note with a lyric");
   sequence.track_count = sequence.tracks.size();
-  return sequence;
-}
-
-Sequence Refused(std::string reason) {
-  Sequence sequence;
-  sequence.words = &kScoreWords;
-  sequence.stop = {Stage::kRoot, 0, std::move(reason)};
-  return sequence;
+  // Within the last tick, checked above: nothing of the score can fail to move.
+  AddPreMeasures(sequence, kTwinTempo);
 }
 
 }  // namespace
@@ -881,14 +840,17 @@ bool IsMusicXmlScore(SequenceDocument* document) {
   return SelectSingleNode(top, kPartwiseRoot) || SelectSingleNode(top, kTimewiseRoot);
 }
 
-Sequence ReadMusicXmlScore(SequenceDocument* document, const ConversionSettings& settings) {
+Sequence ReadMusicXmlScore(SequenceDocument* document) {
+  Sequence sequence;
+  SequenceBuilder out(&sequence, &kScoreWords);
   try {
-    return Read(document, settings);
+    Read(document, out);
   } catch (const ConversionAbandoned& failure) {
-    return Refused(failure.what());
+    out.Refuse(failure.what());
   } catch (const std::bad_alloc&) {
-    return Refused("out of memory");
+    out.Refuse("out of memory");
   }
+  return sequence;
 }
 
 }  // namespace quorvane

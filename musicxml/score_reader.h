@@ -2,7 +2,6 @@
 // the score's vsq4 twin.
 #pragma once
 
-#include "sequence/conversion_settings.h"
 #include "sequence/sequence.h"
 #include "vsqx/document_access.h"
 
@@ -21,8 +20,7 @@ bool IsMusicXmlScore(SequenceDocument* document);
 // anything the twin's conversion would say. A score that keeps every rule
 // gives its twin's model whole; what the twin's conversion refuses (more
 // tracks than a VSQ file holds) the writer refuses with the score's words.
-// ImportVEL decides the velocities, as the twin's reader reads them.
-// Throws only std::bad_alloc.
-Sequence ReadMusicXmlScore(SequenceDocument* document, const ConversionSettings& settings);
+// Never throws: running out of memory is a refusal too.
+Sequence ReadMusicXmlScore(SequenceDocument* document);
 
 }  // namespace quorvane

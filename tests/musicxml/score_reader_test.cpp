@@ -128,8 +128,8 @@ std::string NotesOf(const Sequence& s) {
   return out;
 }
 
-// Everything the writer reads, for comparing two models whole.
-std::string Whole(const Sequence& s) {
+// Everything the writer reads, for comparing two models whole (velocities only when it reads them).
+std::string Whole(const Sequence& s, const ConversionSettings& settings) {
   std::string out = "tracks " + std::to_string(s.track_count) + " pre " + std::to_string(s.pre_measure) +
                     " res " + std::to_string(s.resolution) + " stop " +
                     std::to_string(static_cast<int>(s.stop.stage)) + " " + s.stop.reason + "\n" +
@@ -147,8 +147,8 @@ std::string Whole(const Sequence& s) {
       for (std::uint32_t i = 0; i < p.notes_count; ++i) {
         const Note& n = track.notes[p.notes_begin + i];
         out += "\n  " + std::to_string(n.tick) + " " + std::to_string(n.duration) + " " +
-               std::to_string(n.number) + " v" + std::to_string(n.velocity) + " style " +
-               std::to_string(n.has_style) + " " + std::to_string(n.accent) + " " +
+               std::to_string(n.number) + " v" + std::to_string(settings.import_vel ? n.velocity : 0) +
+               " style " + std::to_string(n.has_style) + " " + std::to_string(n.accent) + " " +
                std::to_string(n.bend_depth) + " " + std::to_string(n.bend_length) + " " +
                std::to_string(n.decay) + " " + std::to_string(n.fall_portamento) + " " +
                std::to_string(n.rise_portamento) + " " + std::to_string(n.has_opening) + ":" +
@@ -169,11 +169,11 @@ struct Loaded {
   SequenceDocument* document;
 };
 
-Sequence Read(const std::string& xml, const ConversionSettings& settings = {}) {
+Sequence Read(const std::string& xml) {
   const Loaded loaded(xml);
   EXPECT_NE(loaded.document, nullptr) << loaded.reason;
   if (loaded.document == nullptr) return Sequence();
-  return ReadMusicXmlScore(loaded.document, settings);
+  return ReadMusicXmlScore(loaded.document);
 }
 
 // The reason a score fails with, "" when it reads.
@@ -235,13 +235,13 @@ std::string TwinOf(const Sequence& s) {
 
 // The model of a score and the one the .vsqx reader reads from its twin are one model.
 void ExpectTwinModel(const std::string& score, const ConversionSettings& settings = {}) {
-  const Sequence read = Read(score, settings);
+  const Sequence read = Read(score);
   ASSERT_EQ(read.stop.stage, Stage::kComplete) << read.stop.reason;
   const std::string twin = TwinOf(read);
   const Loaded loaded(twin);
   ASSERT_NE(loaded.document, nullptr) << loaded.reason;
   Sequence from_twin = ReadVsqxSequence(loaded.document, settings);
-  EXPECT_EQ(Whole(read), Whole(from_twin));
+  EXPECT_EQ(Whole(read, settings), Whole(from_twin, settings));
 }
 
 // ---- Cases -----------------------------------------------------------------
