@@ -31,10 +31,19 @@ class Node {
 // Opaque: the backend's loaded DOM.
 struct SequenceDocument;
 
+// Which documents may carry a DOCTYPE (vsqx/xml_document_check.h).
+struct DoctypeRule;
+
 // Loads a document from a file or from bytes in memory. Null on failure, with
 // *reason saying why (not found, not well-formed, carries a DOCTYPE, ...).
 SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason);
 SequenceDocument* LoadSequenceDocumentFromMemory(const void* bytes, std::size_t size, std::string* reason);
+
+// The same for documents that may carry a DOCTYPE by the rule; its identifiers
+// are never fetched, opened or resolved, on either platform.
+SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason, const DoctypeRule& doctype);
+SequenceDocument* LoadSequenceDocumentFromMemory(const void* bytes, std::size_t size, std::string* reason,
+                                                 const DoctypeRule& doctype);
 void ReleaseSequenceDocument(SequenceDocument* document);
 
 // The document node, the context for looking up the root element.

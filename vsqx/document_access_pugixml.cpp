@@ -181,11 +181,13 @@ SequenceDocument* Parse(const DocumentText& text, const void* bytes, void*& owne
 
 // Checks and parses a document's bytes; `owned`, when given, is the buffer
 // holding them, which pugixml takes over or which is freed here.
-SequenceDocument* CheckAndParse(const void* bytes, std::size_t size, void* owned, std::string* reason) {
+SequenceDocument* CheckAndParse(const void* bytes, std::size_t size, void* owned, std::string* reason,
+                                const DoctypeRule& doctype) {
   SequenceDocument* document = nullptr;
   try {
     DocumentText text;
-    if (PrepareDocumentText(static_cast<const unsigned char*>(bytes), size, &text, reason)) {
+    // pugixml skips an allowed DOCTYPE: it never reads a DTD.
+    if (PrepareDocumentText(static_cast<const unsigned char*>(bytes), size, &text, reason, doctype)) {
       document = Parse(text, bytes, owned, reason);
     }
   } catch (const std::bad_alloc&) {
@@ -274,6 +276,14 @@ bool ReadDocumentBytes(const char* path, void** bytes, std::size_t* size, std::s
 Node::~Node() = default;
 
 SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason) {
+  return LoadSequenceDocument(path, reason, DoctypeRule());
+}
+
+SequenceDocument* LoadSequenceDocumentFromMemory(const void* bytes, std::size_t size, std::string* reason) {
+  return LoadSequenceDocumentFromMemory(bytes, size, reason, DoctypeRule());
+}
+
+SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason, const DoctypeRule& doctype) {
   // Read whole, checked, then parsed in place: no second copy of the bytes.
   void* bytes = nullptr;
   std::size_t size = 0;
@@ -282,11 +292,12 @@ SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason) {
     if (reason != nullptr) *reason = "cannot read the document: " + why;
     return nullptr;
   }
-  return CheckAndParse(bytes, size, bytes, reason);
+  return CheckAndParse(bytes, size, bytes, reason, doctype);
 }
 
-SequenceDocument* LoadSequenceDocumentFromMemory(const void* bytes, std::size_t size, std::string* reason) {
-  return CheckAndParse(bytes, size, nullptr, reason);
+SequenceDocument* LoadSequenceDocumentFromMemory(const void* bytes, std::size_t size, std::string* reason,
+                                                 const DoctypeRule& doctype) {
+  return CheckAndParse(bytes, size, nullptr, reason, doctype);
 }
 
 void ReleaseSequenceDocument(SequenceDocument* document) { delete document; }
