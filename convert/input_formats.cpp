@@ -6,6 +6,7 @@
 #include <utility>  // std::move
 
 #include "convert/source_file.h"
+#include "musicxml/score_reader.h"
 #include "sequence/conversion_settings.h"
 #include "sequence/sequence.h"
 #include "vpr/vpr_reader.h"
@@ -38,20 +39,23 @@ struct DocumentReleaser {
 using LoadedDocument = std::unique_ptr<SequenceDocument, DocumentReleaser>;
 
 // A regular file is loaded where it lies, by the DOM's own read; a pipe's
-// bytes from memory, freed once the DOM holds them.
-bool ReadVsqx(SourceFile& source, const ConversionSettings& settings, Sequence* sequence,
-              std::string* reason) {
+// bytes from memory, freed once the DOM holds them. The root decides the
+// reader: a MusicXML score's goes to its reader, every other to the .vsqx
+// reader, whose reasons a document that is neither keeps.
+bool ReadXmlDocument(SourceFile& source, const ConversionSettings& settings, Sequence* sequence,
+                     std::string* reason) {
   LoadedDocument document;
   if (source.streamed()) {
     const std::string_view bytes = source.Head(static_cast<std::size_t>(source.size()));
-    document.reset(LoadSequenceDocumentFromMemory(bytes.data(), bytes.size(), reason));
+    document.reset(LoadSequenceDocumentFromMemory(bytes.data(), bytes.size(), reason, kScoreDoctypeRule));
   } else {
     source.Close();
-    document.reset(LoadSequenceDocument(source.path(), reason));
+    document.reset(LoadSequenceDocument(source.path(), reason, kScoreDoctypeRule));
   }
   source.Close();
   if (document == nullptr) return false;
-  *sequence = ReadVsqxSequence(document.get(), settings);
+  *sequence = IsMusicXmlScore(document.get()) ? ReadMusicXmlScore(document.get())
+                                              : ReadVsqxSequence(document.get(), settings);
   return true;
 }
 
@@ -73,7 +77,7 @@ bool ReadVpr(SourceFile& source, const ConversionSettings&, Sequence* sequence, 
 
 const InputFormat kInputFormats[kInputFormatCount] = {
     {"vsqx", "VOCALOID3 Sequence (*.vsqx)", "*.vsqx", "VOCALOID3 and VOCALOID4 sequences (.vsqx)",
-     "VOCALOID4's cross-synthesis and growl curves", ClaimsXml, ReadVsqx},
+     "VOCALOID4's cross-synthesis and growl curves", ClaimsXml, ReadXmlDocument},
     {"vpr", "VOCALOID5 Project (*.vpr)", "*.vpr", "VOCALOID5 and VOCALOID6 projects (.vpr)",
      "a .vpr's effects, AI expression data, audio tracks and vibrato depth and rate curves", ClaimsZip,
      ReadVpr},

@@ -833,7 +833,11 @@ void Read(SequenceDocument* document, SequenceBuilder& out) {
   AddPreMeasures(sequence, kTwinTempo);
 }
 
+const char* const kScoreRoots[] = {kPartwiseRoot, kTimewiseRoot};
+
 }  // namespace
+
+const DoctypeRule kScoreDoctypeRule{kScoreRoots, 2, false};
 
 bool IsMusicXmlScore(SequenceDocument* document) {
   const Node top = DocumentNode(document);

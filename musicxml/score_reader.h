@@ -4,12 +4,17 @@
 
 #include "sequence/sequence.h"
 #include "vsqx/document_access.h"
+#include "vsqx/xml_document_check.h"
 
 namespace quorvane {
 
 // The root elements a MusicXML score document has; a score-timewise one is refused by its reader.
 constexpr char kPartwiseRoot[] = "score-partwise";
 constexpr char kTimewiseRoot[] = "score-timewise";
+
+// What a document that may be a score is loaded with: a score may carry a
+// DOCTYPE (every notation program writes one), a .vsqx document may not.
+extern const DoctypeRule kScoreDoctypeRule;
 
 // Whether the document's root element is score-partwise or score-timewise.
 bool IsMusicXmlScore(SequenceDocument* document);
