@@ -84,7 +84,8 @@ void PrintLoadTable(const char* first_column, const std::vector<Timed>& rows) {
 
 int main(int argc, char** argv) {
   quorvane::ComApartment com;
-  std::vector<int> sizes = {1000, 10000, 100000, 300000};
+  // Songs the Windows build loads: 30 000 notes are 23 MB, 100 000 (77 MB) beyond its limit.
+  std::vector<int> sizes = {1000, 10000, 30000};
   std::vector<std::string> corpus_folders;
   int runs = 1;
   int twin_rounds = 3;

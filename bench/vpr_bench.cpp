@@ -60,7 +60,7 @@ bool ReadFile(const std::string& path, std::string* bytes) {
 
 bool InflatedFrom(const Project& project, const std::string& archive, std::string* json) {
   std::string reason;
-  if (ReadProjectEntry(archive.data(), archive.size(), json, &reason)) return true;
+  if (ReadArchiveEntry(archive.data(), archive.size(), kProjectEntry, json, &reason)) return true;
   std::fprintf(stderr, "%s: %s\n", project.input.c_str(), reason.c_str());
   return false;
 }
@@ -132,10 +132,11 @@ struct Timing {
 bool WriteModel(const Sequence& sequence, const std::string& output) {
   OutputFile* file = CreateOutputFile(output.c_str());
   if (file == nullptr) return false;
-  bool written = false;
+  bool written = true;
   try {
-    written = WriteVsqSequence(sequence, file, ConversionSettings());
+    WriteVsqSequence(sequence, file, ConversionSettings());
   } catch (const ConversionAbandoned& failure) {
+    written = false;
     std::fprintf(stderr, "%s: %s\n", output.c_str(), failure.what());
   }
   return CloseOutputFile(file) && written;
@@ -177,7 +178,6 @@ bool TimeProject(const Project& project, int runs, Timing* timing) {
   }
   return true;
 }
-
 
 double Megabytes(double kb) { return kb / 1024.0; }
 

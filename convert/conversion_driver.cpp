@@ -65,25 +65,23 @@ bool WriteSequenceFile(const Sequence& sequence, const char* input_path, const c
     return false;
   }
   scope.unfinished = output_path;
-  bool written = false;
-  bool abandoned = false;
+  // The first failure is the reason: the writer's, else the close's. The
+  // file keeps its first failure, so a write nobody checked still fails here.
+  bool failed = false;
   try {
-    written = WriteVsqSequence(sequence, scope.file, settings);
+    WriteVsqSequence(sequence, scope.file, settings);
   } catch (const ConversionAbandoned& failure) {
-    abandoned = true;
+    failed = true;
     SetReason(reason, failure.what());
   }
-  // The file keeps its first failure, so a write nobody checked still fails the conversion here.
   OutputFile* const file = scope.file;
   scope.file = nullptr;
-  if (!CloseOutputFile(file, &output_failure)) {
-    written = false;
-    if (!abandoned) SetReason(reason, output_failure);
-  } else if (!written && !abandoned) {
-    SetReason(reason, "cannot write the output file");
+  if (!CloseOutputFile(file, &output_failure) && !failed) {
+    failed = true;
+    SetReason(reason, output_failure);
   }
   scope.unfinished = nullptr;
-  if (written) return true;
+  if (!failed) return true;
   // A failed conversion leaves nothing behind that the host could mistake for a sequence.
   if (!DeleteOutputFile(output_path) && reason != nullptr)
     *reason += "; the partial output could not be removed";

@@ -39,9 +39,10 @@ struct DocumentReleaser {
 using LoadedDocument = std::unique_ptr<SequenceDocument, DocumentReleaser>;
 
 // A regular file is loaded where it lies, by the DOM's own read; a pipe's
-// bytes from memory, freed once the DOM holds them. The root decides the
-// reader: a MusicXML score's goes to its reader, every other to the .vsqx
-// reader, whose reasons a document that is neither keeps.
+// bytes from memory, freed once the DOM holds them. An archive with bytes
+// before its first local header (a self-extracting layout) is said to be one.
+// The root decides the reader: a MusicXML score's goes to its reader, every
+// other to the .vsqx reader, whose reasons a document that is neither keeps.
 bool ReadXmlDocument(SourceFile& source, const ConversionSettings& settings, Sequence* sequence,
                      std::string* reason) {
   LoadedDocument document;
@@ -49,8 +50,12 @@ bool ReadXmlDocument(SourceFile& source, const ConversionSettings& settings, Seq
     const std::string_view bytes = source.Head(static_cast<std::size_t>(source.size()));
     document.reset(LoadSequenceDocumentFromMemory(bytes.data(), bytes.size(), reason, kScoreDoctypeRule));
   } else {
-    source.Close();
     document.reset(LoadSequenceDocument(source.path(), reason, kScoreDoctypeRule));
+  }
+  if (document == nullptr && source.EndsWithZipEndRecord()) {
+    *reason =
+        "not a project readable here: the source holds a ZIP archive but does not start with a ZIP local "
+        "header";
   }
   source.Close();
   if (document == nullptr) return false;
@@ -67,7 +72,7 @@ bool ClaimsZip(SourceFile& source) {
 // The archive is read at the offsets its directory gives and closed before the JSON is read.
 bool ReadVpr(SourceFile& source, const ConversionSettings&, Sequence* sequence, std::string* reason) {
   std::string project;
-  if (!ReadProjectEntry(source, source.size(), &project, reason)) return false;
+  if (!ReadArchiveEntry(source, source.size(), kProjectEntry, &project, reason)) return false;
   source.Close();
   *sequence = ReadVprProject(std::move(project));
   return true;

@@ -4,6 +4,7 @@
 
 #include <algorithm>  // std::min
 #include <cstring>    // std::memcpy
+#include <utility>    // std::move
 
 namespace quorvane {
 namespace {
@@ -11,7 +12,46 @@ namespace {
 // The fewest bytes a first look reads, so that the claims share one read.
 constexpr std::size_t kFirstLook = 4096;
 
+constexpr std::size_t kFirstPiece = 64 * 1024;
+constexpr std::size_t kLargestPiece = 16 * 1024 * 1024;
+
 }  // namespace
+
+std::string StreamTooLargeReason() {
+  return "cannot read the document: it carries more than " + std::to_string(kMaxStreamedSourceSize) +
+         " bytes (" + std::to_string(kMaxStreamedSourceSize >> 20) +
+         " MiB), the most read from a pipe or a device";
+}
+
+char* StreamPieces::Room(std::size_t* count) {
+  if (pieces_.empty() || last_used_ == pieces_.back().size()) {
+    const std::size_t next =
+        pieces_.empty() ? kFirstPiece : std::min(2 * pieces_.back().size(), kLargestPiece);
+    pieces_.emplace_back(std::min(next, kMaxStreamedSourceSize + 1 - size_), '\0');
+    last_used_ = 0;
+  }
+  *count = pieces_.back().size() - last_used_;
+  return &pieces_.back()[last_used_];
+}
+
+bool StreamPieces::Took(std::size_t count) {
+  last_used_ += count;
+  size_ += count;
+  return size_ <= kMaxStreamedSourceSize;
+}
+
+std::string StreamPieces::Join() {
+  if (pieces_.empty()) return std::string();
+  pieces_.back().resize(last_used_);
+  if (pieces_.size() == 1) return std::move(pieces_.back());
+  std::string bytes;
+  bytes.reserve(size_);
+  for (std::string& piece : pieces_) {
+    bytes += piece;
+    std::string().swap(piece);
+  }
+  return bytes;
+}
 
 bool SourceFile::Open(std::string* reason) { return OpenSystemSource(path_, &system_, reason); }
 
@@ -64,6 +104,19 @@ bool SourceFile::Read(std::uint64_t offset, std::size_t count, void* into, std::
   }
   if (count != 0) std::memcpy(into, bytes.data() + offset, count);
   return true;
+}
+
+bool SourceFile::EndsWithZipEndRecord() {
+  const std::uint64_t size = this->size();
+  const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(size, kZipEndRecordSearch));
+  if (system_.streamed) {
+    return HoldsZipEndRecord(reinterpret_cast<const unsigned char*>(system_.bytes.data()) + (size - length),
+                             length);
+  }
+  std::string tail(length, '\0');
+  std::string ignored;
+  return system_.file != nullptr && system_.file->ReadRange(size - length, length, &tail[0], &ignored) &&
+         HoldsZipEndRecord(reinterpret_cast<const unsigned char*>(tail.data()), length);
 }
 
 void SourceFile::Close() {

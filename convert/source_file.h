@@ -7,10 +7,38 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vpr/zip_entry.h"
 
 namespace quorvane {
+
+// The most a pipe or a device is read for: as large as the largest project
+// entry the conversion inflates (kMaxProjectEntrySize), far more than any
+// document needs. A larger or endless stream (/dev/zero, `yes |`) fails
+// there instead of taking every byte of memory.
+constexpr std::size_t kMaxStreamedSourceSize = kMaxProjectEntrySize;
+
+// The reason a stream past kMaxStreamedSourceSize fails with.
+std::string StreamTooLargeReason();
+
+// The bytes a stream carries, gathered in pieces of at most 16 MiB, so that no
+// block of the whole size is needed until the end, and none twice the size.
+class StreamPieces {
+ public:
+  // Room for the next read, at least one byte: up to one byte past the limit.
+  char* Room(std::size_t* count);
+  // count bytes were read into the room; false when the stream now carries more than the limit.
+  bool Took(std::size_t count);
+  std::size_t size() const { return size_; }
+  // The bytes as one string; the pieces are freed on the way.
+  std::string Join();
+
+ private:
+  std::vector<std::string> pieces_;
+  std::size_t last_used_ = 0;  // of pieces_.back()
+  std::size_t size_ = 0;
+};
 
 // The platform's open file under a source.
 class SystemFile : public ArchiveBytes {
@@ -32,7 +60,8 @@ struct SystemSource {
 // Opens path (platform code). A path that does not open, or names a folder,
 // leaves *source empty: the fallback reader then says why it cannot be read.
 // False, with *reason, only when a pipe or a device cannot be read to its end
-// (a read fails, a named pipe gets no writer within a moment). Throws std::bad_alloc.
+// (a read fails, a named pipe gets no writer within a moment, it carries more
+// than kMaxStreamedSourceSize). Throws std::bad_alloc.
 bool OpenSystemSource(const char* path, SystemSource* source, std::string* reason);
 
 // One source, open for the length of its read. Its bytes are read at offsets
@@ -61,6 +90,10 @@ class SourceFile final : public ArchiveBytes {
 
   // Count bytes at offset, for archive readers; false with "cannot read the document: ...".
   bool Read(std::uint64_t offset, std::size_t count, void* into, std::string* reason) override;
+
+  // Whether the source ends as a ZIP archive does (HoldsZipEndRecord), never
+  // failed by a test: an archive, whatever comes before it.
+  bool EndsWithZipEndRecord();
 
   // Closes the file and frees every byte held; a reader calls it as soon as
   // it holds what it needs, before the model grows.

@@ -77,31 +77,28 @@ constexpr int kPipeWriterWaitMilliseconds = 2000;
 // writer for a moment, but never forever.
 bool ReadToEnd(int descriptor, bool named_pipe, std::string* bytes, std::string* reason) {
   bool waited_for_writer = !named_pipe;
-  std::size_t size = 0;
-  bytes->resize(64 * 1024);
+  StreamPieces pieces;
   for (;;) {
-    if (size == bytes->size()) {
-      if (size > bytes->max_size() / 2) {
-        *reason = "cannot read the document: the document is too large";
+    std::size_t room = 0;
+    char* const into = pieces.Room(&room);
+    const ssize_t count = ReadInjected() ? -1 : read(descriptor, into, room);
+    if (count > 0) {
+      if (!pieces.Took(static_cast<std::size_t>(count))) {
+        *reason = StreamTooLargeReason();
         return false;
       }
-      bytes->resize(size * 2);
-    }
-    const ssize_t count = ReadInjected() ? -1 : read(descriptor, &(*bytes)[size], bytes->size() - size);
-    if (count > 0) {
-      size += static_cast<std::size_t>(count);
-    } else if (count == 0 && size == 0 && !waited_for_writer) {
+    } else if (count == 0 && pieces.size() == 0 && !waited_for_writer) {
       // No writer yet: the end comes at once. Wait for one to open the pipe and send.
       waited_for_writer = true;
       struct pollfd ready = {descriptor, POLLIN, 0};
       if (poll(&ready, 1, kPipeWriterWaitMilliseconds) < 0 && errno != EINTR) break;
     } else if (count == 0) {
-      bytes->resize(size);
       // A pipe that nobody writes to gives nothing, instead of waiting for a writer forever.
-      if (size == 0 && named_pipe) {
+      if (pieces.size() == 0 && named_pipe) {
         *reason = "cannot read the document: the pipe has no writer";
         return false;
       }
+      *bytes = pieces.Join();
       return true;
     } else if (errno == EAGAIN) {
       // One that has a writer is waited on until it sends.

@@ -69,29 +69,26 @@ bool IsOpen(HANDLE handle, bool pipe) {
 // Reads a pipe or a character device to its end into *bytes; a pipe ends when
 // its writer closes it, and one closed before it sent anything had no writer.
 bool ReadToEnd(HANDLE handle, bool pipe, std::string* bytes, std::string* reason) {
-  std::size_t size = 0;
-  bytes->resize(64 * 1024);
+  StreamPieces pieces;
   for (;;) {
-    if (size == bytes->size()) {
-      if (size > bytes->max_size() / 2) {
-        *reason = "cannot read the document: the document is too large";
-        return false;
-      }
-      bytes->resize(size * 2);
-    }
+    std::size_t room = 0;
+    char* const into = pieces.Room(&room);
     DWORD got = 0;
-    const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(bytes->size() - size, 1u << 24));
+    const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(room, 1u << 24));
     const bool injected = FaultInjected(FaultStep::kFileCall);
-    const bool read = !injected && ReadFile(handle, &(*bytes)[size], ask, &got, nullptr);
+    const bool read = !injected && ReadFile(handle, into, ask, &got, nullptr);
     const DWORD error = injected ? ERROR_READ_FAULT : read ? ERROR_SUCCESS : GetLastError();
-    size += got;
+    if (!pieces.Took(got)) {
+      *reason = StreamTooLargeReason();
+      return false;
+    }
     if (error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED ||
         (read && got == 0 && !IsOpen(handle, pipe))) {
-      bytes->resize(size);
-      if (size == 0 && pipe) {
+      if (pieces.size() == 0 && pipe) {
         *reason = "cannot read the document: the pipe has no writer";
         return false;
       }
+      *bytes = pieces.Join();
       return true;
     }
     // A message longer than the room left is read on in the next turn.

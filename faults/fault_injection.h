@@ -6,6 +6,7 @@ namespace quorvane {
 enum class FaultStep {
   kStreamAllocation,  // a stream's record, its growth, the buffer of one long piece
   kFileCall,          // reading the document, the current folder, creating, writing, moving or closing a file
+  kDomLoad,           // MSXML's load of a checked document, failed as when memory runs out
 };
 
 // Asked before every step; true makes that step fail as if the system had refused it.

@@ -65,10 +65,11 @@ std::string ProcessTempPath(const char* stem, const char* suffix) {
 void WriteAndCheck(const Sequence& sequence, const ConversionSettings& settings, const std::string& output) {
   OutputFile* file = CreateOutputFile(output.c_str());
   if (file == nullptr) Fail("cannot create " + output);
-  bool written = false;
+  bool written = true;
   try {
-    written = WriteVsqSequence(sequence, file, settings);
+    WriteVsqSequence(sequence, file, settings);
   } catch (const ConversionAbandoned& failure) {
+    written = false;
     if (std::string(failure.what()).empty()) Fail("an abandonment without a reason");
   }
   if (!CloseOutputFile(file)) written = false;

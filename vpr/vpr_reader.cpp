@@ -1101,7 +1101,7 @@ Sequence ReadVprSequence(const void* bytes, std::size_t size) {
   try {
     std::string json;
     std::string reason;
-    if (!ReadProjectEntry(bytes, size, &json, &reason)) return Broken(reason);
+    if (!ReadArchiveEntry(bytes, size, kProjectEntry, &json, &reason)) return Broken(reason);
     return ReadVprProject(std::move(json));
   } catch (const std::bad_alloc&) {
     return Broken("out of memory");

@@ -14,7 +14,7 @@ namespace quorvane {
 // the writer, which raises them with the model's words.
 Sequence ReadVprSequence(const void* bytes, std::size_t size);
 
-// The same read from the archive's project entry (ReadProjectEntry gives it),
+// The same read from the archive's project entry (ReadArchiveEntry gives it),
 // so that a caller can free the archive before the JSON is read. The JSON is
 // read in place and freed with the call: move it in.
 Sequence ReadVprProject(std::string json);

@@ -18,8 +18,8 @@ constexpr std::size_t kLocalHeaderSize = 30;
 constexpr std::size_t kDirectoryHeaderSize = 46;
 constexpr std::size_t kEndRecordSize = 22;
 constexpr std::size_t kZip64LocatorSize = 20;
-// The end record and the longest comment it can have.
-constexpr std::size_t kEndRecordSearch = kEndRecordSize + 0xFFFF;
+constexpr std::size_t kEndRecordSearch = kZipEndRecordSearch;
+static_assert(kZipEndRecordSearch == kEndRecordSize + 0xFFFF, "the record and its longest comment");
 
 constexpr std::uint16_t kFlagEncrypted = 0x0001;
 constexpr std::uint16_t kFlagStrongEncryption = 0x0040;
@@ -42,16 +42,15 @@ bool Fail(std::string* reason, std::string text) {
   return false;
 }
 
-bool IsProjectName(const unsigned char* name, std::size_t length) {
-  if (length != sizeof(kProjectEntryName) - 1) return false;
-  for (std::size_t i = 0; i < length; ++i) {
-    const char c = name[i] == '\\' ? '/' : static_cast<char>(name[i]);
-    if (c != kProjectEntryName[i]) return false;
+bool IsEntryName(const std::string& name, const char* wanted) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i] == '\\' ? '/' : name[i];
+    if (c != wanted[i]) return false;
   }
   return true;
 }
 
-// What the central directory says of the project entry.
+// What the central directory says of the entry read.
 struct EntryRecord {
   std::uint16_t flags = 0;
   std::uint16_t method = 0;
@@ -62,8 +61,9 @@ struct EntryRecord {
   std::uint32_t local_offset = 0;
 };
 
-// Finds the end record and walks the directory; *entry is the one project entry.
-bool FindProjectEntry(ArchiveBytes* archive, std::uint64_t size, EntryRecord* entry, std::string* reason) {
+// Finds the end record and walks the directory; *entry is the one entry of the wanted name.
+bool FindEntry(ArchiveBytes* archive, std::uint64_t size, const ArchiveEntry& wanted, EntryRecord* entry,
+               std::string* reason) {
   unsigned char head[4];
   if (size < 4) return Fail(reason, "not a ZIP archive");
   if (!archive->Read(0, sizeof head, head, reason)) return false;
@@ -108,7 +108,7 @@ bool FindProjectEntry(ArchiveBytes* archive, std::uint64_t size, EntryRecord* en
   std::uint64_t left = directory_size;
   std::size_t found = 0;
   unsigned char header[kDirectoryHeaderSize];
-  unsigned char name[sizeof(kProjectEntryName) - 1];
+  std::string name(std::strlen(wanted.name), '\0');
   for (std::size_t index = 1; index <= entries; ++index) {
     const auto damaged = [&] {
       return Fail(reason, "the archive's central directory is damaged at entry " + std::to_string(index));
@@ -120,10 +120,11 @@ bool FindProjectEntry(ArchiveBytes* archive, std::uint64_t size, EntryRecord* en
     const std::size_t record_size =
         kDirectoryHeaderSize + name_length + Read16(header + 30) + Read16(header + 32);
     if (left < record_size) return damaged();
-    if (name_length == sizeof name) {
-      if (!archive->Read(at + kDirectoryHeaderSize, sizeof name, name, reason)) return false;
-      if (IsProjectName(name, sizeof name)) {
-        if (++found == 2) return Fail(reason, "the archive holds two Project/sequence.json entries");
+    if (name_length == name.size()) {
+      if (!archive->Read(at + kDirectoryHeaderSize, name.size(), &name[0], reason)) return false;
+      if (IsEntryName(name, wanted.name)) {
+        if (++found == 2)
+          return Fail(reason, std::string("the archive holds two ") + wanted.name + " entries");
         entry->flags = Read16(header + 8);
         entry->method = Read16(header + 10);
         entry->crc = Read32(header + 16);
@@ -136,30 +137,31 @@ bool FindProjectEntry(ArchiveBytes* archive, std::uint64_t size, EntryRecord* en
     at += record_size;
     left -= record_size;
   }
-  if (found == 0) return Fail(reason, "the archive holds no Project/sequence.json");
+  if (found == 0) return Fail(reason, std::string("the archive holds no ") + wanted.name);
   return true;
 }
 
 // The checks of the directory's record that need no byte of the entry's data.
-bool CheckEntryRecord(const EntryRecord& entry, std::string* reason) {
+bool CheckEntryRecord(const EntryRecord& entry, const ArchiveEntry& wanted, std::string* reason) {
+  const std::string called = wanted.called;
   if (entry.compressed_size == 0xFFFFFFFF || entry.size == 0xFFFFFFFF || entry.local_offset == 0xFFFFFFFF ||
       entry.disk == 0xFFFF) {
     return Fail(reason, "ZIP64 archives are not read");
   }
   if (entry.disk != 0) return Fail(reason, "archives split over several disks are not read");
   if ((entry.flags & (kFlagEncrypted | kFlagStrongEncryption)) != 0) {
-    return Fail(reason, "the project entry is encrypted");
+    return Fail(reason, called + " is encrypted");
   }
   if (entry.method != kMethodStored && entry.method != kMethodDeflated) {
-    return Fail(reason, "the project entry uses compression method " + std::to_string(entry.method) +
-                            ", which is not read");
+    return Fail(reason,
+                called + " uses compression method " + std::to_string(entry.method) + ", which is not read");
   }
-  if (entry.size > kMaxProjectEntrySize) {
-    return Fail(reason, "the project entry claims " + std::to_string(entry.size) + " bytes, more than the " +
-                            std::to_string(kMaxProjectEntrySize) + " read");
+  if (entry.size > wanted.max_size) {
+    return Fail(reason, called + " claims " + std::to_string(entry.size) + " bytes, more than the " +
+                            std::to_string(wanted.max_size) + " read");
   }
   if (entry.method == kMethodStored && entry.compressed_size != entry.size) {
-    return Fail(reason, "the project entry is stored, but its directory gives two sizes (" +
+    return Fail(reason, called + " is stored, but its directory gives two sizes (" +
                             std::to_string(entry.compressed_size) + " and " + std::to_string(entry.size) +
                             ")");
   }
@@ -168,7 +170,7 @@ bool CheckEntryRecord(const EntryRecord& entry, std::string* reason) {
 
 // Inflates in_size bytes of raw deflate at offset, fed in pieces, into out_size bytes of *data.
 bool Inflate(ArchiveBytes* archive, std::uint64_t offset, std::size_t in_size, std::size_t out_size,
-             std::string* data, std::string* reason) {
+             const std::string& called, std::string* data, std::string* reason) {
   constexpr std::size_t kPiece = 64 * 1024;
   std::vector<unsigned char> piece(std::min(kPiece, in_size));
   // One byte more than claimed, so that a stream that inflates to more shows it.
@@ -200,20 +202,19 @@ bool Inflate(ArchiveBytes* archive, std::uint64_t offset, std::size_t in_size, s
   const std::size_t unused = stream.avail_in + (in_size - fed);
   if (status == Z_MEM_ERROR) throw std::bad_alloc();
   if (inflated > out_size) {
-    return Fail(reason, "the project entry inflates to more than its " + std::to_string(out_size) + " bytes");
+    return Fail(reason, called + " inflates to more than its " + std::to_string(out_size) + " bytes");
   }
   if (status == Z_DATA_ERROR || status == Z_NEED_DICT) {
-    return Fail(reason, "the project entry's deflate data is damaged");
+    return Fail(reason, called + "'s deflate data is damaged");
   }
-  if (status != Z_STREAM_END)
-    return Fail(reason, "the project entry's deflate data is cut before its stream ends");
+  if (status != Z_STREAM_END) return Fail(reason, called + "'s deflate data is cut before its stream ends");
   if (inflated != out_size) {
-    return Fail(reason, "the project entry inflates to " + std::to_string(inflated) + " bytes, not the " +
+    return Fail(reason, called + " inflates to " + std::to_string(inflated) + " bytes, not the " +
                             std::to_string(out_size) + " its directory gives");
   }
   if (unused != 0) {
-    return Fail(reason, "the project entry's deflate stream ends " + std::to_string(unused) +
-                            " bytes before its data does");
+    return Fail(reason,
+                called + "'s deflate stream ends " + std::to_string(unused) + " bytes before its data does");
   }
   data->resize(out_size);
   return true;
@@ -237,24 +238,35 @@ class MemoryArchive final : public ArchiveBytes {
 
 }  // namespace
 
-bool ReadProjectEntry(ArchiveBytes& source, std::uint64_t size, std::string* data, std::string* reason) {
+bool HoldsZipEndRecord(const unsigned char* tail, std::size_t size) {
+  if (size < kEndRecordSize) return false;
+  std::size_t end = size - 4;
+  while (end > 0 && !HasSignature(tail + end, 5, 6)) --end;
+  return HasSignature(tail + end, 5, 6) && size - end >= kEndRecordSize &&
+         size - end - kEndRecordSize >= Read16(tail + end + 20);
+}
+
+bool ReadArchiveEntry(ArchiveBytes& source, std::uint64_t size, const ArchiveEntry& wanted, std::string* data,
+                      std::string* reason) {
   ArchiveBytes* archive = &source;
   EntryRecord entry;
-  if (!FindProjectEntry(archive, size, &entry, reason) || !CheckEntryRecord(entry, reason)) return false;
+  if (!FindEntry(archive, size, wanted, &entry, reason) || !CheckEntryRecord(entry, wanted, reason))
+    return false;
+  const std::string called = wanted.called;
 
   // The local header only says where the data starts; the directory's sizes count.
   const std::uint64_t local = entry.local_offset;
   if (local + kLocalHeaderSize > size) {
-    return Fail(reason, "the archive is truncated: the project entry's local header is cut");
+    return Fail(reason, "the archive is truncated: " + called + "'s local header is cut");
   }
   unsigned char header[kLocalHeaderSize];
   if (!archive->Read(local, sizeof header, header, reason)) return false;
   if (!HasSignature(header, 3, 4)) {
-    return Fail(reason, "the project entry's local header is missing at byte " + std::to_string(local));
+    return Fail(reason, called + "'s local header is missing at byte " + std::to_string(local));
   }
   const std::uint64_t start = local + kLocalHeaderSize + Read16(header + 26) + Read16(header + 28);
   if (start + entry.compressed_size > size) {
-    return Fail(reason, "the archive is truncated: the project entry's data is cut");
+    return Fail(reason, "the archive is truncated: " + called + "'s data is cut");
   }
   if (entry.method == kMethodStored) {
     data->assign(entry.size, '\0');
@@ -262,7 +274,7 @@ bool ReadProjectEntry(ArchiveBytes& source, std::uint64_t size, std::string* dat
       data->clear();
       return false;
     }
-  } else if (!Inflate(archive, start, entry.compressed_size, entry.size, data, reason)) {
+  } else if (!Inflate(archive, start, entry.compressed_size, entry.size, called, data, reason)) {
     data->clear();
     return false;
   }
@@ -270,14 +282,15 @@ bool ReadProjectEntry(ArchiveBytes& source, std::uint64_t size, std::string* dat
                           static_cast<uInt>(data->size()));
   if (crc != entry.crc) {
     data->clear();
-    return Fail(reason, "the project entry's CRC-32 does not match");
+    return Fail(reason, called + "'s CRC-32 does not match");
   }
   return true;
 }
 
-bool ReadProjectEntry(const void* archive, std::size_t size, std::string* data, std::string* reason) {
+bool ReadArchiveEntry(const void* archive, std::size_t size, const ArchiveEntry& entry, std::string* data,
+                      std::string* reason) {
   MemoryArchive bytes(archive, size);
-  return ReadProjectEntry(bytes, size, data, reason);
+  return ReadArchiveEntry(bytes, size, entry, data, reason);
 }
 
 }  // namespace quorvane

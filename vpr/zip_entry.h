@@ -1,4 +1,5 @@
-// The project entry of a .vpr archive, found through the central directory and inflated in memory.
+// One entry of a ZIP archive (the project entry of a .vpr), found through the central directory and
+// inflated in memory.
 #pragma once
 
 #include <cstddef>  // std::size_t
@@ -13,14 +14,30 @@ inline bool StartsWithZipLocalHeader(const void* bytes, std::size_t size) {
   return size >= 4 && std::memcmp(bytes, "PK\3\4", 4) == 0;
 }
 
-// The entry that holds the project, compared with every '\' read as '/'.
-constexpr char kProjectEntryName[] = "Project/sequence.json";
+// How many bytes at an archive's end can hold its end record: the record and
+// the longest comment it can have.
+constexpr std::size_t kZipEndRecordSearch = 22 + 0xFFFF;
 
-// The largest project entry read, by its uncompressed size in the directory.
+// Whether the final bytes of a source (tail, size bytes of them, at most
+// kZipEndRecordSearch) hold a ZIP end record whole, as the archive reader
+// finds it: the last signature, with its record and comment before the end.
+bool HoldsZipEndRecord(const unsigned char* tail, std::size_t size);
+
+// An entry an archive is read for.
+struct ArchiveEntry {
+  const char* name;      // compared with every '\' of the directory's name read as '/'
+  const char* called;    // what reasons call it: "the project entry"
+  std::size_t max_size;  // the largest read, by its uncompressed size in the directory
+};
+
+// The largest project entry read.
 constexpr std::size_t kMaxProjectEntrySize = std::size_t{512} * 1024 * 1024;
 
+// The entry of a .vpr archive that holds the project.
+constexpr ArchiveEntry kProjectEntry{"Project/sequence.json", "the project entry", kMaxProjectEntrySize};
+
 // An archive's bytes, read where the directory points: its end, its central
-// directory and the project entry, never the other entries (audio may be large).
+// directory and the entry read, never the other entries (audio may be large).
 class ArchiveBytes {
  public:
   // Reads count bytes at offset into `into`; false, with *reason, when they cannot be read.
@@ -30,13 +47,15 @@ class ArchiveBytes {
   ~ArchiveBytes() = default;
 };
 
-// Puts the bytes of the archive's one project entry into *data; false with
-// *reason saying what is wrong with the archive or the entry. The archive
+// Puts the bytes of the archive's one entry of that name into *data; false
+// with *reason saying what is wrong with the archive or the entry. The archive
 // (size bytes) is untrusted: every offset and size in it is checked before it
 // is used, and the memory taken is the entry's size and a few small buffers.
-bool ReadProjectEntry(ArchiveBytes& archive, std::uint64_t size, std::string* data, std::string* reason);
+bool ReadArchiveEntry(ArchiveBytes& archive, std::uint64_t size, const ArchiveEntry& entry, std::string* data,
+                      std::string* reason);
 
 // The same for an archive held in memory.
-bool ReadProjectEntry(const void* archive, std::size_t size, std::string* data, std::string* reason);
+bool ReadArchiveEntry(const void* archive, std::size_t size, const ArchiveEntry& entry, std::string* data,
+                      std::string* reason);
 
 }  // namespace quorvane

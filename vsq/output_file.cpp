@@ -48,8 +48,7 @@ OutputFile* CreateOutputFile(const char* path, std::string* reason) {
   // The record comes first, so that no file is made when there is no memory for it.
   auto* file = new (std::nothrow) OutputFile;
   int error = 0;
-  if (file != nullptr && !FaultInjected(FaultStep::kFileCall))
-    file->system = CreateSystemFile(path, &error);
+  if (file != nullptr && !FaultInjected(FaultStep::kFileCall)) file->system = CreateSystemFile(path, &error);
   if (file == nullptr || file->system == nullptr) {
     if (reason != nullptr) *reason = file == nullptr ? "out of memory" : Describe(kCannotCreate, error);
     delete file;
@@ -78,6 +77,10 @@ bool OutputSeekToEnd(OutputFile* file) {
 }
 
 bool OutputFail(OutputFile* file, const char* reason) { return Fail(file, reason, 0); }
+
+std::string OutputFailure(const OutputFile* file) {
+  return file->failure == nullptr ? kCannotWrite : Describe(file->failure, file->error);
+}
 
 bool CloseOutputFile(OutputFile* file, std::string* reason) {
   if (file == nullptr) return true;

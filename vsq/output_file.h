@@ -32,6 +32,10 @@ bool OutputSeekToEnd(OutputFile* file);
 // already; answers false, for the caller to pass up.
 bool OutputFail(OutputFile* file, const char* reason);
 
+// The first failure of the file in the words CloseOutputFile would give it,
+// or "cannot write the output file" when none is known.
+std::string OutputFailure(const OutputFile* file);
+
 // Flushes and closes; false when any call on the file failed or buffered
 // bytes could not be stored, and then *reason (if not null) says what failed
 // first. Null is ignored.

@@ -31,6 +31,9 @@ void RaiseStopAt(const Sequence& sequence, Stage stage) {
   AbandonConversion(reason + " of " + PlaceLevel(element, position) + " of " + sequence.words->master);
 }
 
+// A write failed: the file knows why.
+[[noreturn]] void AbandonWrite(const OutputFile* file) { AbandonConversion(OutputFailure(file)); }
+
 VoiceTable BuildVoiceTable(const Sequence& sequence) {
   VoiceTable voices;
   std::int32_t index = 0;
@@ -97,7 +100,7 @@ MasterEventTable MasterEvents(const Sequence& sequence) {
   return table;
 }
 
-bool WriteVsqSequence(const Sequence& sequence, OutputFile* file, const ConversionSettings& settings) {
+void WriteVsqSequence(const Sequence& sequence, OutputFile* file, const ConversionSettings& settings) {
   const SourceWords& words = *sequence.words;
   RaiseStopAt(sequence, Stage::kRoot);
   // The track count goes into the header before any track is written.
@@ -107,23 +110,22 @@ bool WriteVsqSequence(const Sequence& sequence, OutputFile* file, const Conversi
   }
   RaiseStopAt(sequence, Stage::kHeader);
   if (!WriteHeaderChunk(file, static_cast<std::int32_t>(sequence.track_count), sequence.resolution)) {
-    return false;
+    AbandonWrite(file);
   }
 
   RaiseStopAt(sequence, Stage::kVoices);
   const VoiceTable voices = BuildVoiceTable(sequence);
   const MasterEventTable master_events = MasterEvents(sequence);
   RaiseStopAt(sequence, Stage::kMaster);
-  if (!WriteMasterTrackChunk(file, master_events)) return false;
+  if (!WriteMasterTrackChunk(file, master_events)) AbandonWrite(file);
 
   const TrackSource source{&sequence, &voices, &settings};
   for (std::size_t track = 0; track < sequence.tracks.size(); ++track) {
     // A track that could not be written stops the file there.
-    if (!ConvertTrack(track, file, source)) return false;
+    if (!ConvertTrack(track, file, source)) AbandonWrite(file);
   }
   // The reader stopped before the track it would have read next.
   RaiseStopAt(sequence, Stage::kTrack);
-  return true;
 }
 
 }  // namespace quorvane

@@ -8,11 +8,11 @@
 
 namespace quorvane {
 
-// Writes the whole VSQ file of the sequence into file; false when a write
-// failed. Abandons (throws ConversionAbandoned) with the reader's stop or a
-// deferred fault where the writing reaches it, or when a value cannot be
-// expressed in the file.
-bool WriteVsqSequence(const Sequence& sequence, OutputFile* file, const ConversionSettings& settings);
+// Writes the whole VSQ file of the sequence into file. Every failure abandons
+// (throws ConversionAbandoned): the reader's stop or a deferred fault where
+// the writing reaches it, a value the file cannot express, or a write that
+// failed, with the file's first failure as the reason.
+void WriteVsqSequence(const Sequence& sequence, OutputFile* file, const ConversionSettings& settings);
 
 // The tempo changes and time signatures of the sequence as a table of master
 // events; abandons on a value the master track cannot hold.

@@ -17,20 +17,13 @@
 namespace quorvane {
 namespace {
 
+// The first of the host's track colours. The host itself would move on to the
+// next per track; this converter never does, so every track takes this one,
+// as the host's own files of one track do.
 struct Colour {
   int red, green, blue;
 };
-
-// The host's sixteen track colours. The host itself would move the index on
-// per track; this converter never does, so every track takes the first colour,
-// as the host's own files of one track do. The table stays whole so that the
-// colours can be told apart if that ever changes.
-const Colour kTrackColours[16] = {
-    {181, 162, 123}, {179, 181, 123}, {157, 181, 123}, {135, 181, 123}, {123, 181, 133}, {123, 181, 154},
-    {123, 181, 176}, {123, 164, 181}, {123, 142, 181}, {125, 123, 181}, {169, 123, 181}, {181, 123, 171},
-    {181, 123, 149}, {181, 123, 127}, {181, 140, 123}, {181, 126, 123},
-};
-const int kTrackColourIndex = 0;
+constexpr Colour kTrackColour = {181, 162, 123};
 
 struct StreamCloser {
   void operator()(MetatextStream* stream) const { CloseMetatextStream(stream); }
@@ -170,10 +163,9 @@ bool ConvertTrack(std::size_t index, OutputFile* file, const TrackSource& source
 
   SetTrackName(context, TextOf(sequence, context.track->name));
 
-  const Colour& colour = kTrackColours[kTrackColourIndex % 16];
   StreamPrintf(context.stream,
                "[Common]\nVersion=DSB301\nName=%s\nColor=%d,%d,%d\nDynamicsMode=1\nPlayMode=1\n",
-               context.track_name, colour.red, colour.green, colour.blue);
+               context.track_name, kTrackColour.red, kTrackColour.green, kTrackColour.blue);
   StreamPrintf(context.stream, "[Master]\nPreMeasure=%d\n", sequence.pre_measure);
 
   WriteInitialSingerEvent(context);

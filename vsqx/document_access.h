@@ -34,8 +34,18 @@ struct SequenceDocument;
 // Which documents may carry a DOCTYPE (vsqx/xml_document_check.h).
 struct DoctypeRule;
 
+// The largest document the Windows build hands to its DOM, MSXML, whose tree
+// takes about 100 bytes a node: up to 40 bytes of memory for each byte of a
+// document (a node every 2.5 bytes, "<a/>" and a line end), 13 to 19 for
+// songs, measured under Wine. A 32-bit process has 2 GB, which the plug-in
+// shares with the host; at this size the densest document takes 1.3 GB of
+// them. Past about 50 MB it no longer loads, and MSXML can crash when memory
+// runs out. Natively a document may be as large as memory allows.
+constexpr std::size_t kMaxPlatformDomDocumentBytes = 32000000;
+
 // Loads a document from a file or from bytes in memory. Null on failure, with
-// *reason saying why (not found, not well-formed, carries a DOCTYPE, ...).
+// *reason saying why (not found, not well-formed, carries a DOCTYPE, larger
+// than kMaxPlatformDomDocumentBytes on Windows, ...).
 SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason);
 SequenceDocument* LoadSequenceDocumentFromMemory(const void* bytes, std::size_t size, std::string* reason);
 
@@ -101,7 +111,9 @@ void AppendCharacterData(const Node& node, std::u16string* out);
 // the text where the backend can read the number straight from its own.
 std::int32_t ReadInteger(const Node& node);
 
-// The value of the named attribute; abandons the conversion when it is absent.
+// Tests only: the value of the named attribute, which shows what a backend
+// makes of it; abandons when it is absent. The readers never build an
+// attribute's text: they ask MatchAttribute which value it holds.
 std::u16string GetAttribute(const Node& element, const char* name);
 
 // The value of the named attribute in *value; false when the element has

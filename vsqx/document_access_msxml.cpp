@@ -11,6 +11,7 @@
 #include <new>  // std::bad_alloc
 #include <vector>
 
+#include "faults/fault_injection.h"
 #include "text/ascii_text.h"
 #include "vsqx/document_access.h"
 #include "vsqx/text_join.h"
@@ -102,6 +103,7 @@ std::string HexStatus(HRESULT status) {
 }
 
 [[noreturn]] void DomCallFailed(const char* call, const char* name, HRESULT status) {
+  if (status == E_OUTOFMEMORY) throw std::bad_alloc();  // the reader says "out of memory"
   AbandonConversion(std::string("the DOM call ") + call +
                     (name != nullptr ? std::string("(") + name + ")" : "") + " failed with " +
                     HexStatus(status));
@@ -257,8 +259,11 @@ std::string TrimEnd(std::string text) {
   return text;
 }
 
-// What the parser says about a failed load, with where it stopped. A parser
-// that ran out of memory says so: the document may well be well-formed.
+// Why MSXML did not load a document that passed the check, in its words and
+// with where it stopped. The check gives both platforms one verdict on the
+// text, so a refusal that MSXML cannot place is not about the text: it ran out
+// of memory. On Windows it says so (E_OUTOFMEMORY); under Wine it says only
+// "error" (E_FAIL) and no place, whatever stopped it.
 std::string LoadFailure(IXMLDOMDocument2* dom, HRESULT status) {
   ComRef<IXMLDOMParseError> error;
   Bstr reason;
@@ -271,12 +276,26 @@ std::string LoadFailure(IXMLDOMDocument2* dom, HRESULT status) {
     error->get_line(&line);
     error->get_linepos(&column);
   }
-  if (status == E_OUTOFMEMORY || code == E_OUTOFMEMORY) return "out of memory for the document";
+  if (status == E_OUTOFMEMORY || code == E_OUTOFMEMORY || line <= 0) return "out of memory for the document";
   std::string why = "not a well-formed XML document";
   const std::string said = TrimEnd(EncodeText(reason.Text(), kSystemCodePage));
   if (!said.empty()) why += ": " + said;
   if (line > 0) why += " at line " + std::to_string(line) + ", column " + std::to_string(column);
   return why;
+}
+
+// Whether a document of size bytes is larger than MSXML may load in this
+// 32-bit process; then *reason names the limit. Asked before the document is
+// read: no memory is spent on one that cannot load.
+bool TooLargeToLoad(unsigned long long size, std::string* reason) {
+  if (size <= kMaxPlatformDomDocumentBytes) return false;
+  constexpr unsigned long long kMegabyte = 1000000;
+  if (reason != nullptr) {
+    *reason = "the document is too large to load on Windows (" +
+              std::to_string((size + kMegabyte - 1) / kMegabyte) + " MB; at most " +
+              std::to_string(kMaxPlatformDomDocumentBytes / kMegabyte) + " MB)";
+  }
+  return true;
 }
 
 // A byte SAFEARRAY of size bytes, its data locked at *data; null when there is no memory.
@@ -291,19 +310,9 @@ SAFEARRAY* NewByteArray(std::size_t size, void** data) {
   return array;
 }
 
-// Reads the whole file at handle into a new byte SAFEARRAY; null, with *why, when it cannot.
-SAFEARRAY* ReadWholeFile(HANDLE handle, std::string* why) {
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(handle, &size)) {
-    *why = SystemMessage(GetLastError());
-    return nullptr;
-  }
-  if (static_cast<unsigned long long>(size.QuadPart) > std::numeric_limits<ULONG>::max() ||
-      static_cast<unsigned long long>(size.QuadPart) > std::numeric_limits<std::size_t>::max()) {
-    *why = "the file is too large";
-    return nullptr;
-  }
-  const std::size_t total = static_cast<std::size_t>(size.QuadPart);
+// Reads the whole file at handle, of total bytes, into a new byte SAFEARRAY;
+// null, with *why, when it cannot.
+SAFEARRAY* ReadWholeFile(HANDLE handle, std::size_t total, std::string* why) {
   void* data = nullptr;
   SAFEARRAY* array = NewByteArray(total, &data);
   if (array == nullptr) {
@@ -354,7 +363,9 @@ SequenceDocument* Load(VARIANT* source, std::string* reason, const DoctypeRule& 
   ComRef<IXMLDOMDocument2> dom;
   HRESULT status = CoCreateInstance(kDomDocumentClass, nullptr, CLSCTX_ALL, kDomDocument2Interface,
                                     reinterpret_cast<void**>(dom.Out()));
-  if (FAILED(status) || !dom) {
+  if (status == E_OUTOFMEMORY) {
+    why = "out of memory for the document";
+  } else if (FAILED(status) || !dom) {
     why = "cannot create the MSXML DOM document (" + HexStatus(status) + ")";
   } else {
     dom->put_async(VARIANT_FALSE);
@@ -374,7 +385,9 @@ SequenceDocument* Load(VARIANT* source, std::string* reason, const DoctypeRule& 
     if (property.get() != nullptr) dom->setProperty(property.get(), *prohibit.get());
 
     VARIANT_BOOL loaded = VARIANT_FALSE;
-    status = dom->load(*source, &loaded);
+    // A test's failed load answers as Wine's MSXML answers when memory runs
+    // out: not loaded, with no reason and no place.
+    status = FaultInjected(FaultStep::kDomLoad) ? S_FALSE : dom->load(*source, &loaded);
     // Some parsers (Wine's among them) ignore ProhibitDTD: a DOCTYPE that got through is refused here.
     ComRef<IXMLDOMDocumentType> doctype;
     if (FAILED(status) || loaded != VARIANT_TRUE) {
@@ -395,8 +408,6 @@ Node::~Node() {
   if (handle_ != nullptr) Dom(*this)->Release();
 }
 
-// The bytes, then load from memory: MSXML's load of a path takes it as a URL
-// ("%20" would name another file), and reading the bytes is faster too.
 SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason) {
   return LoadSequenceDocument(path, reason, DoctypeRule());
 }
@@ -405,24 +416,30 @@ SequenceDocument* LoadSequenceDocumentFromMemory(const void* bytes, std::size_t 
   return LoadSequenceDocumentFromMemory(bytes, size, reason, DoctypeRule());
 }
 
+// The bytes, then load from memory: MSXML's load of a path takes it as a URL
+// ("%20" would name another file), and reading the bytes is faster too.
 SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason, const DoctypeRule& doctype) {
   std::string why;
   std::wstring wide;
   SAFEARRAY* array = nullptr;
+  bool too_large = false;  // then *reason says so already
   if (!Utf8ToWide(path, &wide) || wide.empty()) {
     why = "the path is not valid UTF-8";
   } else {
     const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
+    LARGE_INTEGER size;
+    if (handle == INVALID_HANDLE_VALUE || !GetFileSizeEx(handle, &size)) {
       why = SystemMessage(GetLastError());
+    } else if (TooLargeToLoad(static_cast<unsigned long long>(size.QuadPart), reason)) {
+      too_large = true;
     } else {
-      array = ReadWholeFile(handle, &why);
-      CloseHandle(handle);
+      array = ReadWholeFile(handle, static_cast<std::size_t>(size.QuadPart), &why);
     }
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
   }
   if (array == nullptr) {
-    if (reason != nullptr) *reason = "cannot read the document: " + why;
+    if (reason != nullptr && !too_large) *reason = "cannot read the document: " + why;
     return nullptr;
   }
   Variant source;
@@ -445,7 +462,7 @@ SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason, co
 
 SequenceDocument* LoadSequenceDocumentFromMemory(const void* bytes, std::size_t size, std::string* reason,
                                                  const DoctypeRule& doctype) {
-  if (!PassesDocumentCheck(bytes, size, reason, doctype)) return nullptr;
+  if (TooLargeToLoad(size, reason) || !PassesDocumentCheck(bytes, size, reason, doctype)) return nullptr;
   void* data = nullptr;
   SAFEARRAY* array = NewByteArray(size, &data);
   if (array == nullptr) {

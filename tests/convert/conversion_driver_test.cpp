@@ -19,11 +19,13 @@
 #include "support/temp_folder.h"
 #include "support/test_support.h"
 #include "support/zip_builder.h"
+#include "vsqx/document_access.h"
 
 namespace quorvane {
 namespace {
 
 using ::testing::HasSubstr;
+using namespace std::string_literals;
 
 namespace fs = std::filesystem;
 using testing::FileExists;
@@ -92,6 +94,33 @@ TEST(ConversionDriver, CurrentDirectoryIsTheSameAfterEveryCall) {
   EXPECT_FALSE(FileExists(folder + "/bad.vsq"));
 }
 
+// The one place the platforms differ on purpose: the Windows build refuses a
+// document larger than its 32-bit process can load, before it reads it;
+// natively it converts. The document is a song and then NULs, ignored after
+// the root, in a sparse file.
+TEST(ConversionDriver, ADocumentTooLargeForWindowsConvertsNatively) {
+  const TempFolder temp;
+  testing::DocumentParts parts;
+  parts.tracks = MakeTrack(MakePart(1920, 1920, MakeNote(0, 480, 60)));
+  const std::string song = temp.File("song.vsqx");
+  const std::string large = temp.File("large.vsqx");
+  WriteFileBytes(song, MakeDocument(parts));
+  WriteFileBytes(large, MakeDocument(parts));
+  fs::resize_file(large, kMaxPlatformDomDocumentBytes + 1);
+  const std::string output = temp.File("large.vsq");
+  std::string reason;
+  const bool converted = ConvertVsqxFile(large.c_str(), output.c_str(), {}, &reason);
+#ifdef _WIN32
+  EXPECT_FALSE(converted);
+  EXPECT_EQ(reason, "the document is too large to load on Windows (33 MB; at most 32 MB)");
+  EXPECT_FALSE(FileExists(output));
+#else
+  ASSERT_TRUE(converted) << reason;
+  ASSERT_TRUE(ConvertVsqxFile(song.c_str(), temp.File("song.vsq").c_str(), {}, &reason)) << reason;
+  EXPECT_TRUE(ReadFileBytes(output) == ReadFileBytes(temp.File("song.vsq")));
+#endif
+}
+
 // A project with one singing part and one note, and a project without a part.
 const char kSingingProject[] =
     R"({"masterTrack":{"tempo":{"events":[{"pos":0,"value":12000}]}},"voices":[{"compID":"V1","name":"One"}],)"
@@ -100,7 +129,8 @@ const char kSingingProject[] =
 const char kSilentProject[] = R"({"masterTrack":{},"voices":[],"tracks":[{"type":0}]})";
 
 std::string Convert(const std::string& input, const std::string& output, std::string* reason) {
-  return ConvertSequenceFile(input.c_str(), output.c_str(), {}, reason) ? ReadFileBytes(output) : std::string();
+  return ConvertSequenceFile(input.c_str(), output.c_str(), {}, reason) ? ReadFileBytes(output)
+                                                                        : std::string();
 }
 
 TEST(ConversionDriver, TheContentTellsAProjectFromADocumentWhateverTheName) {
@@ -157,10 +187,17 @@ TEST(ConversionDriver, ProjectFailuresKeepTheDocumentsOrder) {
 }
 
 // A pipe that hands bytes to the first program that opens it for reading,
-// then closes: a named pipe in folder natively, one of the pipe namespace on Windows.
+// then closes: a named pipe in folder natively, one of the pipe namespace on
+// Windows. Given a total, it sends that many bytes, bytes over and over.
 class PipeWriter {
  public:
-  PipeWriter(const std::string& folder, const std::string& bytes) {
+  PipeWriter(const std::string& folder, const std::string& bytes) : PipeWriter(folder, bytes, bytes.size()) {}
+  PipeWriter(const std::string& folder, const std::string& bytes, std::size_t total) {
+    // The next piece to send from at; bytes is sent whole, or cycled through to the total.
+    const auto piece = [bytes, total](std::size_t at, std::size_t most) {
+      const std::size_t from = bytes.empty() ? 0 : at % bytes.size();
+      return std::make_pair(bytes.data() + from, std::min({most, bytes.size() - from, total - at}));
+    };
 #ifdef _WIN32
     static_cast<void>(folder);  // the pipe namespace has no folders
     static int made = 0;
@@ -169,12 +206,12 @@ class PipeWriter {
     const HANDLE pipe = CreateNamedPipeA(path_.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
                                          4096, 4096, 0, nullptr);
     EXPECT_NE(pipe, INVALID_HANDLE_VALUE);
-    writer_ = std::thread([pipe, bytes] {
+    writer_ = std::thread([pipe, piece, total] {
       if (ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED) {
         DWORD sent = 0;
-        for (std::size_t at = 0; at < bytes.size(); at += sent) {
-          if (!WriteFile(pipe, bytes.data() + at, static_cast<DWORD>(bytes.size() - at), &sent, nullptr))
-            break;
+        for (std::size_t at = 0; at < total; at += sent) {
+          const auto next = piece(at, std::size_t{1} << 20);
+          if (!WriteFile(pipe, next.first, static_cast<DWORD>(next.second), &sent, nullptr)) break;
         }
         FlushFileBuffers(pipe);  // until the reader has taken every byte
       }
@@ -184,11 +221,14 @@ class PipeWriter {
     path_ = folder + "/pipe";
     unlink(path_.c_str());
     EXPECT_EQ(mkfifo(path_.c_str(), 0600), 0);
-    writer_ = std::thread([path = path_, bytes] {
+    writer_ = std::thread([path = path_, piece, total] {
       const int descriptor = open(path.c_str(), O_WRONLY);  // waits for the reader
       // In small pieces, so that the reader waits for the bytes more than once.
-      for (std::size_t at = 0; at < bytes.size(); at += 1000) {
-        if (write(descriptor, bytes.data() + at, std::min<std::size_t>(1000, bytes.size() - at)) < 0) break;
+      for (std::size_t at = 0; at < total;) {
+        const auto next = piece(at, total > 100000 ? std::size_t{1} << 20 : 1000);
+        const ssize_t sent = write(descriptor, next.first, next.second);
+        if (sent < 0) break;
+        at += static_cast<std::size_t>(sent);
       }
       close(descriptor);
     });
@@ -245,6 +285,71 @@ TEST(ConversionDriver, APipeCarriesAProjectOrADocument) {
     }
     fs::remove(output);
   }
+}
+
+// An archive with bytes before it (a self-extracting layout) is no project
+// this reads; it is said so, file or pipe, rather than given the XML reason.
+TEST(ConversionDriver, APrefixedArchiveIsNamedAsOne) {
+  const TempFolder temp;
+  const std::string folder = temp.path();
+  const std::string output = folder + "/out.vsq";
+  const std::string archive = testing::ProjectZip(kSingingProject);
+  const std::string prefixed = "MZ" + std::string(100, '\x90') + archive;
+  const std::string not_a_project =
+      "not a project readable here: the source holds a ZIP archive but does not start with a ZIP local "
+      "header";
+  const struct Case {
+    const char* what;
+    std::string bytes;
+    std::string reason;  // whole, or its start where it ends in a blank
+  } cases[] = {
+      {"bytes before the archive", prefixed, not_a_project},
+      {"a comment after its end record", prefixed.substr(0, prefixed.size() - 2) + "\5\0hello"s,
+       not_a_project},
+      {"a blank before it", " " + archive, not_a_project},
+      {"an end record cut short", prefixed.substr(0, prefixed.size() - 1),
+       "not a well-formed XML document: "},
+      {"no end record", "MZ" + archive.substr(0, archive.size() - 22), "not a well-formed XML document: "},
+  };
+  for (const Case& c : cases) {
+    const bool prefix = c.reason.back() == ' ';
+    std::string reason;
+    WriteFileBytes(folder + "/in.vpr", c.bytes);
+    EXPECT_TRUE(Convert(folder + "/in.vpr", output, &reason).empty()) << c.what;
+    EXPECT_EQ(prefix ? reason.substr(0, c.reason.size()) : reason, c.reason) << c.what;
+    {
+      const PipeWriter pipe(folder, c.bytes);
+      EXPECT_TRUE(Convert(pipe.path(), output, &reason).empty()) << c.what;
+    }
+    EXPECT_EQ(prefix ? reason.substr(0, c.reason.size()) : reason, c.reason) << c.what << ", piped";
+    EXPECT_FALSE(FileExists(output)) << c.what;
+  }
+}
+
+// A pipe or a device is read up to the largest project the conversion reads,
+// never until memory runs out: one byte more fails, naming the limit.
+TEST(ConversionDriver, AStreamedSourceIsReadUpToItsLimit) {
+  const TempFolder temp;
+  const std::string folder = temp.path();
+  const std::string output = folder + "/out.vsq";
+  const std::string too_large =
+      "cannot read the document: it carries more than 536870912 bytes (512 MiB), the most read from a pipe "
+      "or a "
+      "device";
+  std::string reason;
+  {
+    const PipeWriter pipe(folder, std::string(4096, ' '), std::size_t{512} * 1024 * 1024 + 1);
+    EXPECT_TRUE(Convert(pipe.path(), output, &reason).empty());
+  }
+  EXPECT_EQ(reason, too_large);
+  EXPECT_FALSE(FileExists(output));
+#ifndef _WIN32
+  // A device that never ends.
+  reason.clear();
+  EXPECT_TRUE(Convert("/dev/zero", output, &reason).empty());
+  EXPECT_EQ(reason, too_large);
+  EXPECT_FALSE(FileExists(output));
+#endif
 }
 
 }  // namespace

@@ -182,6 +182,41 @@ TEST(FaultInjection, EveryFailedStepFailsTheConversionCleanly) {
   }
 }
 
+// A DOM that runs out of memory while it loads a document the check passed
+// says so on both platforms: natively pugixml's allocator fails, on Windows
+// MSXML's load fails as it fails under Wine when memory runs out (not loaded,
+// saying neither why nor where).
+TEST(FaultInjection, TheDomRunningOutOfMemorySaysSo) {
+  std::string notes;
+  for (int i = 0; i < 500; ++i) notes += MakeNote(i * 480, 480, 60);  // a tree of many pages
+  const TempFolder temp;
+  const std::string input = temp.path() + "/in.vsqx";
+  const std::string output = temp.path() + "/out.vsq";
+  WriteFileBytes(
+      input, MakeDocument({"", testing::DocumentParts().voices, MakeTrack(MakePart(0, 240000, notes)), ""}));
+  ConversionSettings settings;
+  std::string reason;
+#ifdef _WIN32
+  SetFaultHook([](FaultStep step) { return step == FaultStep::kDomLoad; });
+#else
+  // The first allocation holds the file's bytes; those of the tree fail.
+  static int pugixml_allocations;
+  pugixml_allocations = 0;
+  pugi::set_memory_management_functions(
+      [](std::size_t size) { return ++pugixml_allocations > 1 ? nullptr : std::malloc(size); }, std::free);
+#endif
+  const bool converted = ConvertVsqxFile(input.c_str(), output.c_str(), settings, &reason);
+#ifdef _WIN32
+  SetFaultHook(nullptr);
+#else
+  pugi::set_memory_management_functions(std::malloc, std::free);
+  EXPECT_GT(pugixml_allocations, 1);
+#endif
+  EXPECT_FALSE(converted);
+  EXPECT_EQ(reason, "out of memory for the document");
+  EXPECT_FALSE(FileExists(output));
+}
+
 // Holds what is written to it in a fixed buffer: a stream that never allocates,
 // so the messages of a run survive the allocation that the run fails on.
 class FixedBuffer : public std::streambuf {
@@ -265,7 +300,10 @@ class WholeRunTest : public ::testing::Test {
           [](long n, auto run) {
             allocation_failed = false;
             allocations_until_failure = n;
+            // MSXML allocates from a heap of its own: its load counts as one allocation.
+            SetFaultHook([](FaultStep step) { return step == FaultStep::kDomLoad && AllocationFails(); });
             run();
+            SetFaultHook(nullptr);
             allocations_until_failure = 0;
             return allocation_failed;
           },

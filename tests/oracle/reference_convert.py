@@ -70,8 +70,18 @@ def _glibc_cp932_overrides():
     return table
 
 
+def _question_mark_per_utf16_unit(error):
+    """What a code page cannot hold becomes '?' per UTF-16 code unit: '??' for a
+    character beyond U+FFFF (an emoji), as the platforms' converters write it."""
+    lost = error.object[error.start : error.end]
+    return "".join("??" if ord(ch) > 0xFFFF else "?" for ch in lost), error.end
+
+
+codecs.register_error("quorvane-utf16-units", _question_mark_per_utf16_unit)
+
+
 class TextEncoder:
-    """Converts document strings to the code page; what it cannot hold is '?'."""
+    """Converts document strings to the code page; what it cannot hold is '?' per UTF-16 unit."""
 
     def __init__(self, codepage, python_codec_only=False):
         self.codec = "cp%d" % codepage
@@ -99,14 +109,14 @@ class TextEncoder:
 
     def encode(self, text):
         if not self.overrides:
-            return text.encode(self.codec, "replace")
+            return text.encode(self.codec, "quorvane-utf16-units")
         out = bytearray()
         for ch in text:
             if ch in self.overrides:
                 mapped = self.overrides[ch]
                 out += mapped if mapped is not None else b"?"
             else:
-                out += ch.encode(self.codec, "replace")
+                out += ch.encode(self.codec, "quorvane-utf16-units")
         return bytes(out)
 
 

@@ -3,7 +3,8 @@
 # Project/sequence.json, and its JSON document, with the archive's and the
 # document's rules checked here rather than left to zipfile and json, which
 # accept more. Standard library only. Every refusal is a ProjectError whose
-# text is the reason.
+# text is the reason. The directory and entry reading take the entry as a
+# parameter, so MusicXML archives (.mxl) are read by the same rules.
 
 import json
 import re
@@ -50,8 +51,9 @@ def _end_record(data):
     return entries, size, offset
 
 
-def _project_entries(data, entries, size, offset):
-    """The central directory records of the entries named Project/sequence.json."""
+def directory_entries(data):
+    """(name with every \\ read as /, central directory record) of every entry, in directory order."""
+    entries, size, offset = _end_record(data)
     found = []
     at, end = offset, offset + size
     for index in range(entries):
@@ -62,23 +64,15 @@ def _project_entries(data, entries, size, offset):
         name_end = at + 46 + name_length
         if name_end + extra_length + comment_length > end:
             raise ProjectError("damaged ZIP archive (central directory entry %d)" % (index + 1))
-        name = data[at + 46 : name_end]
-        if name.replace(b"\\", b"/") == PROJECT_ENTRY:
-            found.append(fields)
+        found.append((data[at + 46 : name_end].replace(b"\\", b"/"), fields))
         at = name_end + extra_length + comment_length
     return found
 
 
-def read_project_entry(data):
-    """The bytes of the archive's Project/sequence.json."""
-    entries, size, offset = _end_record(data)
-    found = _project_entries(data, entries, size, offset)
-    if not found:
-        raise ProjectError("no Project/sequence.json entry in the archive")
-    if len(found) > 1:
-        raise ProjectError("%d Project/sequence.json entries in the archive, one expected" % len(found))
-    (_, _, flags, method, _, _, crc, packed, unpacked, _, _, _, disk, _, _, local) = found[0]
-    what = "the Project/sequence.json entry"
+def read_entry(data, record, what, limit, limit_text):
+    """The content of the entry with this central directory record; what names it in reasons,
+    limit is the largest size read (limit_text says it for a reason)."""
+    (_, _, flags, method, _, _, crc, packed, unpacked, _, _, _, disk, _, _, local) = record
     if 0xFFFFFFFF in (packed, unpacked, local) or disk == 0xFFFF:
         raise ProjectError("%s is in ZIP64 form, which is not read" % what)
     if disk != 0:
@@ -87,8 +81,8 @@ def read_project_entry(data):
         raise ProjectError("%s is encrypted" % what)
     if method not in (0, 8):
         raise ProjectError("%s uses compression method %d (only 0 and 8 are read)" % (what, method))
-    if unpacked > ENTRY_SIZE_LIMIT:
-        raise ProjectError("%s holds %d bytes, above the limit of 512 MiB" % (what, unpacked))
+    if unpacked > limit:
+        raise ProjectError("%s holds %d bytes, above the limit of %s" % (what, unpacked, limit_text))
     if method == 0 and packed != unpacked:
         raise ProjectError("%s is stored, but its sizes differ (%d and %d)" % (what, packed, unpacked))
     if local + 30 > len(data) or data[local : local + 4] != b"PK\x03\x04":
@@ -113,6 +107,16 @@ def read_project_entry(data):
     if zlib.crc32(content) != crc:
         raise ProjectError("%s fails its CRC-32 check" % what)
     return content
+
+
+def read_project_entry(data):
+    """The bytes of the archive's Project/sequence.json."""
+    found = [record for name, record in directory_entries(data) if name == PROJECT_ENTRY]
+    if not found:
+        raise ProjectError("no Project/sequence.json entry in the archive")
+    if len(found) > 1:
+        raise ProjectError("%d Project/sequence.json entries in the archive, one expected" % len(found))
+    return read_entry(data, found[0], "the Project/sequence.json entry", ENTRY_SIZE_LIMIT, "512 MiB")
 
 
 # --------------------------------------------------------------------------

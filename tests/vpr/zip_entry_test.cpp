@@ -68,7 +68,7 @@ TEST(ZipEntry, ReadsTheProjectEntryHoweverItIsStored) {
   };
   for (const ReadCase& test : cases) {
     std::string data, reason;
-    EXPECT_TRUE(ReadProjectEntry(test.archive.data(), test.archive.size(), &data, &reason))
+    EXPECT_TRUE(ReadArchiveEntry(test.archive.data(), test.archive.size(), kProjectEntry, &data, &reason))
         << test.what << ": " << reason;
     EXPECT_EQ(data, kJson) << test.what;
   }
@@ -100,14 +100,14 @@ TEST(ZipEntry, ReadsOnlyTheEndTheDirectoryAndTheProjectEntry) {
                ZipEntrySpec{"Project\\Audio\\b.wav", std::string(1 << 20, 'w'), ZipMethod::kDeflated}});
   CountingArchive counted(archive);
   std::string data, reason;
-  ASSERT_TRUE(ReadProjectEntry(counted, archive.size(), &data, &reason)) << reason;
+  ASSERT_TRUE(ReadArchiveEntry(counted, archive.size(), kProjectEntry, &data, &reason)) << reason;
   EXPECT_EQ(data, kJson);
   // The end record's window (64 KiB and a little), the directory and the project entry.
   EXPECT_LT(counted.read(), std::size_t{70000});
 
   // A read that fails is the reason.
   CountingArchive cut(archive);
-  EXPECT_FALSE(ReadProjectEntry(cut, archive.size() + 1, &data, &reason));
+  EXPECT_FALSE(ReadArchiveEntry(cut, archive.size() + 1, kProjectEntry, &data, &reason));
   EXPECT_EQ(reason, "read past the end");
 }
 
@@ -179,7 +179,8 @@ TEST(ZipEntry, RefusesWithTheReason) {
   };
   for (const RefusalCase& test : cases) {
     std::string data = "stale", reason;
-    EXPECT_FALSE(ReadProjectEntry(test.archive.data(), test.archive.size(), &data, &reason)) << test.what;
+    EXPECT_FALSE(ReadArchiveEntry(test.archive.data(), test.archive.size(), kProjectEntry, &data, &reason))
+        << test.what;
     EXPECT_EQ(reason, test.reason) << test.what;
   }
 }
@@ -190,7 +191,7 @@ TEST(ZipEntry, RefusesADamagedDirectory) {
   ASSERT_NE(directory, std::string::npos);
   archive[directory + 3] = 'X';
   std::string data, reason;
-  EXPECT_FALSE(ReadProjectEntry(archive.data(), archive.size(), &data, &reason));
+  EXPECT_FALSE(ReadArchiveEntry(archive.data(), archive.size(), kProjectEntry, &data, &reason));
   EXPECT_EQ(reason, "the archive's central directory is damaged at entry 1");
 }
 

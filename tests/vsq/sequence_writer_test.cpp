@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "faults/fault_injection.h"
+#include "sequence/conversion_abandoned.h"
+#include "support/temp_folder.h"
 #include "support/test_support.h"
 
 namespace quorvane {
@@ -123,6 +126,52 @@ TEST(SequenceReader, AtMost254Tracks) {
   std::string reason;
   EXPECT_FALSE(ConvertText(MakeDocument(parts), &vsq, {}, &reason));
   EXPECT_THAT(reason, HasSubstr("255 vsTrack")) << reason;
+}
+
+int file_calls_until_failure = 0;
+bool FailNthFileCall(FaultStep step) {
+  return step == FaultStep::kFileCall && --file_calls_until_failure == 0;
+}
+
+// The writer fails one way: a write that fails abandons too, with the reason
+// the file gives for its first failure, as its close would.
+TEST(SequenceWriter, AFailedWriteAbandonsWithTheFilesReason) {
+  static const SourceWords kWords{"masterTrack", "tempo",       "time signature",   "track",   "part",
+                                  "note",        "the project", "converted tracks", "no voice"};
+  Sequence sequence;
+  sequence.words = &kWords;
+  sequence.track_count = 1;
+  sequence.pre_measure = 1;
+  sequence.resolution = 480;
+  sequence.voices.emplace_back();
+  sequence.tempos.push_back({0, 12000});
+  sequence.tracks.emplace_back();
+  const testing::TempFolder temp;
+  const std::string path = temp.File("out.vsq");
+  for (int n = 1;; ++n) {
+    OutputFile* file = CreateOutputFile(path.c_str());
+    ASSERT_NE(file, nullptr);
+    file_calls_until_failure = n;
+    SetFaultHook(FailNthFileCall);
+    std::string thrown;
+    try {
+      WriteVsqSequence(sequence, file, {});
+    } catch (const ConversionAbandoned& failure) {
+      thrown = failure.what();
+    }
+    SetFaultHook(nullptr);
+    std::string closed;
+    const bool whole = CloseOutputFile(file, &closed);
+    if (thrown.empty()) {
+      EXPECT_TRUE(whole) << "file call " << n;
+      EXPECT_GT(n, 3);
+      break;
+    }
+    EXPECT_THAT(thrown,
+                ::testing::AnyOf("cannot write the output file", "cannot move within the output file"))
+        << "file call " << n;
+    EXPECT_EQ(closed, thrown) << "file call " << n;
+  }
 }
 
 }  // namespace

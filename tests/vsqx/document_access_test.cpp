@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "support/temp_folder.h"
+#include "support/test_support.h"
 
 namespace quorvane {
 namespace {
@@ -330,6 +334,38 @@ TEST(DocumentAccess, RefusedDocuments) {
     LoadedDocument loaded(xml);
     EXPECT_EQ(loaded.document, nullptr) << xml;
     EXPECT_FALSE(loaded.reason.empty()) << xml;
+  }
+}
+
+// The Windows build refuses, before it reads it, a document larger than its
+// 32-bit process can load, and says how large it may be; natively it loads.
+// Everything after a NUL that follows the root is ignored, so a document of
+// any size can be a small one and NULs, from memory or a sparse file.
+TEST(DocumentAccess, TheLargestDocumentTheWindowsBuildLoads) {
+  const testing::TempFolder temp;
+  const std::string path = temp.File("large.vsqx");
+  for (const std::size_t size : {kMaxPlatformDomDocumentBytes, kMaxPlatformDomDocumentBytes + 1}) {
+    std::string bytes = "<r/>";
+    testing::WriteFileBytes(path, bytes);
+    std::filesystem::resize_file(path, size);
+    bytes.resize(size, '\0');
+    std::string from_file_reason;
+    SequenceDocument* const from_file = LoadSequenceDocument(path.c_str(), &from_file_reason);
+    const LoadedDocument from_memory(bytes);
+#ifdef _WIN32
+    if (size > kMaxPlatformDomDocumentBytes) {
+      const char* const refusal = "the document is too large to load on Windows (33 MB; at most 32 MB)";
+      EXPECT_EQ(from_file, nullptr);
+      EXPECT_EQ(from_file_reason, refusal);
+      EXPECT_EQ(from_memory.document, nullptr);
+      EXPECT_EQ(from_memory.reason, refusal);
+      ReleaseSequenceDocument(from_file);
+      continue;
+    }
+#endif
+    EXPECT_NE(from_file, nullptr) << size << ": " << from_file_reason;
+    EXPECT_NE(from_memory.document, nullptr) << size << ": " << from_memory.reason;
+    ReleaseSequenceDocument(from_file);
   }
 }
 
