@@ -6,6 +6,7 @@
 #include <utility>  // std::move
 
 #include "convert/source_file.h"
+#include "musicxml/score_archive.h"
 #include "musicxml/score_reader.h"
 #include "sequence/conversion_settings.h"
 #include "sequence/sequence.h"
@@ -45,6 +46,7 @@ using LoadedDocument = std::unique_ptr<SequenceDocument, DocumentReleaser>;
 // other to the .vsqx reader, whose reasons a document that is neither keeps.
 bool ReadXmlDocument(SourceFile& source, const ConversionSettings& settings, Sequence* sequence,
                      std::string* reason) {
+  const std::uint64_t size = source.size();
   LoadedDocument document;
   if (source.streamed()) {
     const std::string_view bytes = source.Head(static_cast<std::size_t>(source.size()));
@@ -59,8 +61,14 @@ bool ReadXmlDocument(SourceFile& source, const ConversionSettings& settings, Seq
   }
   source.Close();
   if (document == nullptr) return false;
-  *sequence = IsMusicXmlScore(document.get()) ? ReadMusicXmlScore(document.get())
-                                              : ReadVsqxSequence(document.get(), settings);
+  if (!IsMusicXmlScore(document.get())) {
+    *sequence = ReadVsqxSequence(document.get(), settings);
+    return true;
+  }
+  // Known to be a score only once loaded: a .vsqx document of that size is read.
+  *reason = ScoreFileTooLarge(size);
+  if (!reason->empty()) return false;
+  *sequence = ReadMusicXmlScore(document.get());
   return true;
 }
 
@@ -69,8 +77,31 @@ bool ClaimsZip(SourceFile& source) {
   return StartsWithZipLocalHeader(head.data(), head.size());
 }
 
-// The archive is read at the offsets its directory gives and closed before the JSON is read.
-bool ReadVpr(SourceFile& source, const ConversionSettings&, Sequence* sequence, std::string* reason) {
+// The source as routing sees it: looks that no test fails.
+class RoutingLook final : public ArchiveBytes {
+ public:
+  explicit RoutingLook(SourceFile& source) : source_(source) {}
+  bool Read(std::uint64_t offset, std::size_t count, void* into, std::string* reason) override {
+    return source_.Look(offset, count, into, reason);
+  }
+
+ private:
+  SourceFile& source_;
+};
+
+// The archive is read at the offsets its directory gives and closed before
+// its entry is parsed. It is a .vpr project unless its directory names a
+// score's container and no project: every other archive, damaged ones too,
+// fails as a project, as it always did.
+bool ReadArchive(SourceFile& source, const ConversionSettings&, Sequence* sequence, std::string* reason) {
+  RoutingLook look(source);
+  if (IsMusicXmlArchive(look, source.size())) {
+    std::string score;
+    std::string path;
+    if (!ReadScoreEntry(source, source.size(), &score, &path, reason)) return false;
+    source.Close();
+    return ReadScoreEntryDocument(std::move(score), path, sequence, reason);
+  }
   std::string project;
   if (!ReadArchiveEntry(source, source.size(), kProjectEntry, &project, reason)) return false;
   source.Close();
@@ -85,7 +116,7 @@ const InputFormat kInputFormats[kInputFormatCount] = {
      "VOCALOID4's cross-synthesis and growl curves", ClaimsXml, ReadXmlDocument},
     {"vpr", "VOCALOID5 Project (*.vpr)", "*.vpr", "VOCALOID5 and VOCALOID6 projects (.vpr)",
      "a .vpr's effects, AI expression data, audio tracks and vibrato depth and rate curves", ClaimsZip,
-     ReadVpr},
+     ReadArchive},
 };
 
 const InputFormat& kFallbackInputFormat = kInputFormats[0];
