@@ -363,7 +363,10 @@ void ReadDirection(PartWalk& walk, const Node& direction, const Place& at) {
     sounds.swap(lists.of[0]);
     types.swap(lists.of[1]);
   }
-  if (!sounds.empty() && ReadSoundTempo(walk, sounds.front(), at)) return;
+  // The first sound with a tempo says it; one without says nothing.
+  for (const Node& sound : sounds) {
+    if (ReadSoundTempo(walk, sound, at)) return;
+  }
   for (const Node& type : types) {
     const Node metronome = SelectSingleNode(type, "metronome");
     if (metronome) {
@@ -451,11 +454,12 @@ void ReadNote(PartWalk& walk, const Node& element, const Place& at) {
   ScoreNote note;
   note.measure = static_cast<std::uint32_t>(walk.measure);
   note.place = static_cast<std::uint32_t>(at.number);
-  note.joins_chord = !found[kChord].empty() && walk.has_note;
-  if (note.joins_chord) {
-    note.start = walk.last_start;
-  } else {
-    note.start = walk.cursor;
+  // A chord note starts with the note before it (at the cursor when it is the
+  // measure's first) and never moves the cursor.
+  const bool chord = !found[kChord].empty();
+  note.joins_chord = chord && walk.has_note;
+  note.start = note.joins_chord ? walk.last_start : walk.cursor;
+  if (!chord) {
     walk.cursor = Advanced(walk.cursor, length, at);
     Reach(walk, walk.cursor);
   }
@@ -546,7 +550,9 @@ void ReadPart(Score& score, ScorePart& part, const Node& element, bool first_par
   for (std::size_t k = 0; k < measures.size(); ++k) {
     bool numbered = false;
     const std::u16string number = AttributeOr(measures[k], "number", &numbered);
-    part.measures.push_back(numbered ? "measure " + Utf8(number) : "measure #" + std::to_string(k + 1));
+    // Named by its number as written; by its place where it has none, or an empty one.
+    part.measures.push_back(!number.empty() ? "measure " + Utf8(number)
+                                            : "measure #" + std::to_string(k + 1));
   }
   PartWalk walk(score, part, first_part);
   for (std::size_t k = 0; k < measures.size(); ++k) {
@@ -697,7 +703,7 @@ std::vector<SungNote> SingPart(const ScorePart& part, std::uint32_t voice, std::
     const ScoreNote* top = nullptr;
     for (std::size_t i = begin; i < last; ++i) {
       const ScoreNote& note = part.notes[i];
-      if (!note.pitched) continue;
+      if (!note.pitched || note.rest) continue;
       if (note.pitch_fault != 0) AbandonConversion(part.pitch_faults[note.pitch_fault - 1]);
       if (top == nullptr || note.number > top->number) top = &note;
     }
@@ -818,16 +824,15 @@ void Read(SequenceDocument* document, SequenceBuilder& out) {
   VoiceTableBuilder voices;
   voices.VoiceFor(std::string(), 0, sequence);  // one Japanese voice, id and name empty
 
-  bool lyric_found = false;
   for (const ScorePart& part : score.parts) {
     std::size_t index = 0;
     std::uint32_t line = 0;
     if (!FirstLyricNote(part, &index, &line)) continue;
-    lyric_found = true;
     const std::vector<SungNote> sung = SingPart(part, part.notes[index].voice, line);
     if (!sung.empty()) AddTrack(out, score, part, sung, end);
   }
-  if (!lyric_found) AbandonConversion("the score has no note with a lyric");
+  // A silent file would look like a broken conversion: a score read by mistake (a piano piece) is told so.
+  if (sequence.tracks.empty()) AbandonConversion("the score has no note with a lyric");
   sequence.track_count = sequence.tracks.size();
   // Within the last tick, checked above: nothing of the score can fail to move.
   AddPreMeasures(sequence, kTwinTempo);

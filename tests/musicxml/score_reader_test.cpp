@@ -330,6 +330,13 @@ TEST(ScoreReader, TimeLine) {
            Measure("<attributes><time><senza-misura/></time></attributes>" + Sung("F4", 5, Lyric("e")), "2"),
        "sig 0:5/8 | tempo 0:12000",
        "track \"Voice\" 4800+2400: 0+240 60 a [a], 240+240 62 i [i], 480+240 64 - [i], 1200+1200 65 e [e]"},
+      {"a chord note first in its measure starts at the cursor and moves nothing",
+       Measure(Divisions(1) + Sung("C4", 4, Lyric("a"))) +
+           Measure(NoteXml("<chord/>" + Pitch("E4") + "<duration>1</duration>" + Lyric("i")) +
+                       Sung("D4", 4, Lyric("u")),
+                   "2"),
+       "sig 0:4/4 | tempo 0:12000",
+       "track \"Voice\" 7680+3840: 0+1920 60 a [a], 1920+480 64 i [i], 1920+1920 62 u [M]"},
       {"chord notes start where the note before them started; the highest is sung",
        Measure(Divisions(1) + Sung("C4", 1, Lyric("a")) +
                NoteXml("<chord/>" + Pitch("G4") + "<duration>2</duration>") +
@@ -483,6 +490,9 @@ TEST(ScoreReader, Tempos) {
                  "<sound dynamics=\"80\"/>") +
            sung,
        "tempo 0:13200"},
+      {"of a direction's sounds the first with a tempo counts",
+       direction("<sound dynamics=\"70\"/><sound tempo=\"75\"/><sound tempo=\"76\"/>") + sung,
+       "tempo 0:7500"},
       {"marks that say no one tempo are not read",
        direction(metronome("<beat-unit>quarter</beat-unit><per-minute>c. 100</per-minute>")) +
            direction(metronome("<beat-unit>quarter</beat-unit><beat-unit>half</beat-unit>")) +
@@ -590,6 +600,8 @@ TEST(ScoreReader, Refusals) {
       {"a measure without a number is named by its place",
        Score(PartXml(Measure(Divisions(1) + sung) + "<measure>" + Backup(1) + "</measure>")),
        "part P1, measure #2, backup 1: goes back before the start of the measure"},
+      {"and one with an empty number", Score(PartXml(Measure(Divisions(1) + sung) + Measure(Backup(1), ""))),
+       "part P1, measure #2, backup 1: goes back before the start of the measure"},
       {"beats not a whole number", Score(PartXml(Measure(Divisions(1) + Time("3.5", "4") + sung))),
        "part P1, measure 1: beats \"3.5\" is not a whole number or whole numbers joined by \"+\""},
       {"beats joined badly", Score(PartXml(Measure(Divisions(1) + Time("3+", "4") + sung))),
@@ -657,6 +669,10 @@ TEST(ScoreReader, Refusals) {
       {"no lyric anywhere", OneMeasure(Sung("C4", 4, "<lyric><text> </text></lyric>")),
        "the score has no note with a lyric"},
       {"no part", Score(""), "the score has no note with a lyric"},
+      {"a first lyric note in a chord of another voice: no sung note either",
+       OneMeasure(Sung("C4", 4, VoiceXml("2")) +
+                  NoteXml("<chord/>" + Pitch("E4") + "<duration>4</duration>" + VoiceXml("1") + Lyric("a"))),
+       "the score has no note with a lyric"},
       {"a timewise score", "<score-timewise><measure number=\"1\"/></score-timewise>",
        "only score-partwise scores are read, not score-timewise"},
       {"another root", "<opus/>", "the document is no MusicXML score: its root is not score-partwise"},
