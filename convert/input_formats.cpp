@@ -109,6 +109,13 @@ bool ReadArchive(SourceFile& source, const ConversionSettings&, Sequence* sequen
   return true;
 }
 
+// A score is reached through the two rows before it, by its bytes: this row
+// names it for the dialog and the help, and reads a score as they would.
+bool ReadScore(SourceFile& source, const ConversionSettings& settings, Sequence* sequence, std::string* reason) {
+  return ClaimsZip(source) ? ReadArchive(source, settings, sequence, reason)
+                           : ReadXmlDocument(source, settings, sequence, reason);
+}
+
 }  // namespace
 
 const InputFormat kInputFormats[kInputFormatCount] = {
@@ -117,6 +124,11 @@ const InputFormat kInputFormats[kInputFormatCount] = {
     {"vpr", "VOCALOID5 Project (*.vpr)", "*.vpr", "VOCALOID5 and VOCALOID6 projects (.vpr)",
      "a .vpr's effects, AI expression data, audio tracks and vibrato depth and rate curves", ClaimsZip,
      ReadArchive},
+    {"musicxml", "MusicXML (*.musicxml;*.xml;*.mxl)", "*.musicxml;*.xml;*.mxl",
+     "MusicXML scores (.musicxml, .xml, .mxl)",
+     "a score's dynamics marks, articulations, slurs, other verses and instrumental parts (its repeats are sung "
+     "once, as written)",
+     nullptr, ReadScore},
 };
 
 const InputFormat& kFallbackInputFormat = kInputFormats[0];

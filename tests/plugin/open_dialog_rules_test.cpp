@@ -23,7 +23,7 @@ TEST(IsSequenceDefaultExtension, MatchesVsqAndMidExactly) {
   }
 }
 
-TEST(HasDocumentExtension, MatchesEitherSuffixInAnyCase) {
+TEST(HasDocumentExtension, MatchesEverySuffixInAnyCase) {
   const TextCase cases[] = {
       {"C:\\songs\\a.vsqx", true},
       {"C:\\songs\\A.VSQX", true},
@@ -42,6 +42,16 @@ TEST(HasDocumentExtension, MatchesEitherSuffixInAnyCase) {
       {"a.vprx", false},
       {"a.vpr.vsq", false},
       {"vpr", false},
+      {"C:\\scores\\a.musicxml", true},
+      {"C:\\scores\\A.MusicXML", true},
+      {"a.xml", true},
+      {"A.XML", true},
+      {"a.mxl", true},
+      {"a.MXL", true},
+      {"a.musicxm", false},
+      {"a.xm", false},
+      {"a.mxl.mid", false},
+      {"a.xmlx", false},
       {"", false},
       {nullptr, false},
   };
