@@ -82,6 +82,13 @@ if(SCENARIO STREQUAL "vpr")
   configure_file(${REFERENCES}/project.vsq ${WORK_DIR}/project.vsq COPYONLY)
 endif()
 
+if(SCENARIO STREQUAL "musicxml")
+  configure_file(${SCORE_FILE} ${WORK_DIR}/score.musicxml COPYONLY)
+  configure_file(${SCORE_FILE} ${WORK_DIR}/Score.XML COPYONLY)
+  configure_file(${REFERENCES}/score.vsq ${WORK_DIR}/score.vsq COPYONLY)
+  file(WRITE ${WORK_DIR}/other.xml "<?xml version=\"1.0\"?><opus/>")
+endif()
+
 get_filename_component(harness_name ${HARNESS} NAME)
 execute_process(COMMAND ${EMULATOR} ${WORK_DIR}/${harness_name} ${SCENARIO}
                 WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE status)
