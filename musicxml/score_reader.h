@@ -25,7 +25,7 @@ bool IsMusicXmlScore(SequenceDocument* document);
 // anything the twin's conversion would say. A score that keeps every rule
 // gives its twin's model whole; what the twin's conversion refuses (more
 // tracks than a VSQ file holds) the writer refuses with the score's words.
-// Never throws: running out of memory is a refusal too.
+// Running out of memory is a refusal too, but for what the refusal itself needs: throws only std::bad_alloc.
 Sequence ReadMusicXmlScore(SequenceDocument* document);
 
 }  // namespace quorvane
