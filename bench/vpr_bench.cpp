@@ -9,11 +9,13 @@
 // operation in turn so that the noise of a shared machine meets all alike:
 // reading the file and inflating its project entry (with the CRC check), then
 // RapidJSON's own DOM parse of the inflated document with its default flags
-// and its SAX reader with a handler that does nothing (the reader the
-// conversion uses, with its flags: in place, numbers as text, UTF-8 checked), the conversion's two halves
+// and its SAX reader with a handler that does nothing (in place, numbers as
+// text, UTF-8 checked: the work of the conversion's own JSON reader), the conversion's two halves
 // (the JSON into the model, the model into the VSQ file) and the whole conversion. Then each of the
 // conversion, read + inflate + DOM parse, and an idle start runs once in a
-// fresh process that reports its peak memory. Figures are reported, never asserted.
+// fresh process that reports its peak memory. Last, projects with keys a
+// hostile author writes are read beside a control of the same size (see
+// HostileCases). Figures are reported, never asserted.
 #include <rapidjson/document.h>
 #include <rapidjson/reader.h>
 
@@ -33,6 +35,7 @@
 #include "convert/conversion.h"
 #include "convert/path_name.h"
 #include "sequence/conversion_abandoned.h"
+#include "support/key_flood.h"
 #include "vpr/vpr_reader.h"
 #include "vpr/zip_entry.h"
 #include "vsq/output_file.h"
@@ -181,6 +184,80 @@ bool TimeProject(const Project& project, int runs, Timing* timing) {
 
 double Megabytes(double kb) { return kb / 1024.0; }
 
+// A project whose JSON holds a hostile value under a key that is never read,
+// beside a control of the same size that should cost the same.
+struct HostileCase {
+  std::string label;
+  std::string hostile;
+  std::string control;
+};
+
+std::string UnderUnreadKey(const std::string& value) {
+  const std::string project = MakeProjectJson(1000);
+  return "{\"unread\":" + value + "," + project.substr(1);
+}
+
+std::string ArrayOf(const std::vector<std::string>& values) {
+  std::string out = "[";
+  for (const std::string& value : values) out += (out.size() > 1 ? "," : "") + value;
+  return out + "]";
+}
+
+// Keys that share one std::hash value against random keys of their length;
+// one big object followed by many small ones against the same objects with
+// the big one last (a table carried from object to object pays for the big
+// one at every small one).
+std::vector<HostileCase> HostileCases() {
+  std::vector<HostileCase> cases;
+  const std::vector<std::string> flood = testing::KeysOfOneHash(16384);
+  cases.push_back(
+      {"16384 keys of one hash value / random keys", UnderUnreadKey(testing::ObjectOfKeys(flood)),
+       UnderUnreadKey(testing::ObjectOfKeys(testing::RandomKeys(flood.size(), flood[0].size())))});
+  const std::vector<std::string> keys = testing::RandomKeys(131072 + 17, 8);
+  std::vector<std::string> objects(10000, testing::ObjectOfKeys({keys.end() - 17, keys.end()}));
+  const std::string big = testing::ObjectOfKeys({keys.begin(), keys.end() - 17});
+  std::vector<std::string> big_first = objects, big_last = objects;
+  big_first.insert(big_first.begin(), big);
+  big_last.push_back(big);
+  cases.push_back({"131072 keys, then 10000 objects of 17 / the big object last",
+                   UnderUnreadKey(ArrayOf(big_first)), UnderUnreadKey(ArrayOf(big_last))});
+  return cases;
+}
+
+// Reads the JSON into the model; false with the reason printed when the read failed.
+bool ReadTimed(const std::string& json, double* best) {
+  std::string text = json;  // the read overwrites its text
+  const Clock::time_point start = Clock::now();
+  const Sequence sequence = ReadVprProject(std::move(text));
+  KeepFastest(best, Seconds(start));
+  if (sequence.stop.reason.empty()) return true;
+  std::fprintf(stderr, "a hostile case failed: %s\n", sequence.stop.reason.c_str());
+  return false;
+}
+
+bool PrintHostileCases(int runs) {
+  std::printf(
+      "\n| hostile keys / control | JSON MB | hostile ms | control ms | hostile / control |\n"
+      "|---|---:|---:|---:|---:|\n");
+  bool failed = false;
+  for (const HostileCase& test : HostileCases()) {
+    double hostile = -1, control = -1;
+    bool read = true;
+    for (int run = 0; run < runs && read; ++run) {  // in turn, so that the noise meets both alike
+      read = ReadTimed(test.hostile, &hostile) && ReadTimed(test.control, &control);
+    }
+    if (!read) {
+      std::printf("| %s | failed |\n", test.label.c_str());
+      failed = true;
+      continue;
+    }
+    std::printf("| %s | %.2f | %.1f | %.1f | %.2f |\n", test.label.c_str(), test.hostile.size() / 1e6,
+                hostile * 1e3, control * 1e3, hostile / control);
+    std::fflush(stdout);
+  }
+  return !failed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -264,5 +341,6 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
   RemoveBenchFolder(folder);
+  if (!PrintHostileCases(runs)) failed = true;
   return failed ? 1 : 0;
 }

@@ -10,8 +10,10 @@
 #include "musicxml/score_reader.h"
 #include "sequence/conversion_settings.h"
 #include "sequence/sequence.h"
+#include "ust/ust_reader.h"
 #include "vpr/vpr_reader.h"
 #include "vpr/zip_entry.h"
+#include "vsqx/com_apartment.h"
 #include "vsqx/document_access.h"
 #include "vsqx/vsqx_reader.h"
 
@@ -46,6 +48,9 @@ using LoadedDocument = std::unique_ptr<SequenceDocument, DocumentReleaser>;
 // other to the .vsqx reader, whose reasons a document that is neither keeps.
 bool ReadXmlDocument(SourceFile& source, const ConversionSettings& settings, Sequence* sequence,
                      std::string* reason) {
+  // The platform DOM lives in an apartment, which not every caller's thread
+  // has; it outlasts the document. Of the other formats only a score's archive needs one.
+  const ComApartment apartment;
   const std::uint64_t size = source.size();
   LoadedDocument document;
   if (source.streamed()) {
@@ -100,6 +105,7 @@ bool ReadArchive(SourceFile& source, const ConversionSettings&, Sequence* sequen
     std::string path;
     if (!ReadScoreEntry(source, source.size(), &score, &path, reason)) return false;
     source.Close();
+    const ComApartment apartment;  // the score entry's DOM
     return ReadScoreEntryDocument(std::move(score), path, sequence, reason);
   }
   std::string project;
@@ -109,7 +115,23 @@ bool ReadArchive(SourceFile& source, const ConversionSettings&, Sequence* sequen
   return true;
 }
 
-// A score is reached through the two rows before it, by its bytes: this row
+// A song by a line of its section headers, looked for in as much of it as a song may hold.
+bool ClaimsUst(SourceFile& source) { return ClaimsUstSong(source.Head(kLargestUstSong)); }
+
+// The song is read whole from memory, its bytes freed with the source once the model holds it.
+bool ReadUst(SourceFile& source, const ConversionSettings&, Sequence* sequence, std::string* reason) {
+  if (source.size() > kLargestUstSong) {
+    *reason = UstSizeReason(source.size());
+    return false;
+  }
+  std::string_view bytes;
+  if (!source.Contents(kLargestUstSong, &bytes, reason)) return false;
+  *sequence = ReadUstSequence(bytes);
+  source.Close();
+  return true;
+}
+
+// A score is reached through the XML and ZIP rows, by its bytes: this row
 // names it for the dialog and the help, and reads a score as they would.
 bool ReadScore(SourceFile& source, const ConversionSettings& settings, Sequence* sequence, std::string* reason) {
   return ClaimsZip(source) ? ReadArchive(source, settings, sequence, reason)
@@ -120,15 +142,19 @@ bool ReadScore(SourceFile& source, const ConversionSettings& settings, Sequence*
 
 const InputFormat kInputFormats[kInputFormatCount] = {
     {"vsqx", "VOCALOID3 Sequence (*.vsqx)", "*.vsqx", "VOCALOID3 and VOCALOID4 sequences (.vsqx)",
-     "VOCALOID4's cross-synthesis and growl curves", ClaimsXml, ReadXmlDocument},
+     "VOCALOID4's cross-synthesis and growl curves", nullptr, ClaimsXml, ReadXmlDocument},
     {"vpr", "VOCALOID5 Project (*.vpr)", "*.vpr", "VOCALOID5 and VOCALOID6 projects (.vpr)",
-     "a .vpr's effects, AI expression data, audio tracks and vibrato depth and rate curves", ClaimsZip,
-     ReadArchive},
+     "a .vpr's effects, AI expression data, audio tracks and vibrato depth and rate curves", nullptr,
+     ClaimsZip, ReadArchive},
+    // After both: a song's claim looks further than theirs, and a song never starts like either.
+    {"ust", "UTAU Sequence (*.ust)", "*.ust", "UTAU songs (.ust)",
+     "a .ust's voicebank and the settings of its samples (envelopes, flags, overlaps)",
+     "a .ust's pitch bends and vibrato", ClaimsUst, ReadUst},
     {"musicxml", "MusicXML (*.musicxml;*.xml;*.mxl)", "*.musicxml;*.xml;*.mxl",
      "MusicXML scores (.musicxml, .xml, .mxl)",
      "a score's dynamics marks, articulations, slurs, other verses and instrumental parts (its repeats are sung "
      "once, as written)",
-     nullptr, ReadScore},
+     nullptr, nullptr, ReadScore},
 };
 
 const InputFormat& kFallbackInputFormat = kInputFormats[0];

@@ -57,6 +57,36 @@ PY
     done
     flags=(-dict="$root/fuzz/vpr.dict" -max_len=262144)
     ;;
+  ust_reader_fuzzer)
+    # Each real song, in memory and through the driver (0x10) with ImportOPE + ImportVEL (0x03).
+    n=0
+    for seed in "$shared"/corpus/real/ust/*.ust; do
+      [ -f "$seed" ] || continue
+      n=$((n + 1))
+      { printf '\000'; cat "$seed"; } >"$corpus/seed-$n-plain"
+      { printf '\023'; cat "$seed"; } >"$corpus/seed-$n-driver"
+    done
+    flags=(-dict="$root/fuzz/ust.dict" -max_len=65536)
+    ;;
+  json_events_fuzzer)
+    # The first byte is the event that stops the read (0 for none); each real
+    # project's JSON seeds it read whole and stopped early.
+    n=0
+    for seed in "$shared"/corpus/real/vpr/*.vpr; do
+      [ -f "$seed" ] || continue
+      n=$((n + 1))
+      python3 - "$seed" "$corpus/seed-$n-whole" "$corpus/seed-$n-stopped" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as archive:
+    names = [n for n in archive.namelist() if n.replace("\\", "/") == "Project/sequence.json"]
+    json = archive.read(names[0])
+for path, choice in ((sys.argv[2], b"\x00"), (sys.argv[3], b"\x07")):
+    with open(path, "wb") as f:
+        f.write(choice + json)
+PY
+    done
+    flags=(-dict="$root/fuzz/vpr.dict" -max_len=65536)
+    ;;
   musicxml_reader_fuzzer)
     # Each score as a document (0x00), through the driver with ImportOPE + ImportVEL
     # (0x13), and packed into an archive (0x20, 0x33).

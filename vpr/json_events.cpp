@@ -1,19 +1,18 @@
-// The parts of the JSON reader that need no events type: repeated keys past a few, NUL bytes, RapidJSON's
-// errors.
+// The parts of the JSON reader that need no events type: repeated keys past a few, NUL bytes, the reasons.
 #include "vpr/json_events.h"
 
 #include <cstring>  // std::memchr
 
 namespace quorvane::json_detail {
 
-bool ObjectKeys::InsertIndexed(std::string_view key) {
+bool ObjectKeys::InsertOrdered(std::string_view key) {
   // Past the list the keys go to the set, the listed ones with them the first time.
-  if (indexed.empty()) indexed.insert(listed.begin(), listed.end());
-  return indexed.insert(key).second;
+  if (ordered.empty()) ordered.insert(listed.begin(), listed.end());
+  return ordered.insert(key).second;
 }
 
 bool RefusedBeforeReading(const std::string& bytes, std::size_t* bom, std::string* reason) {
-  // The reader would take a NUL byte for the end of its input; no JSON text holds one.
+  // The reader takes a NUL byte for the end of its input; no JSON text holds one.
   if (const void* nul = std::memchr(bytes.data(), '\0', bytes.size())) {
     *reason = "a NUL byte at byte " + std::to_string(static_cast<const char*>(nul) - bytes.data());
     return true;
@@ -24,45 +23,50 @@ bool RefusedBeforeReading(const std::string& bytes, std::size_t* bom, std::strin
 
 namespace {
 
-const char* ParseErrorText(rapidjson::ParseErrorCode code) {
-  switch (code) {
-    case rapidjson::kParseErrorDocumentEmpty:
+const char* FaultText(Fault fault) {
+  switch (fault) {
+    case Fault::kNoValue:
       return "it holds no value";
-    case rapidjson::kParseErrorDocumentRootNotSingular:
+    case Fault::kMoreAfterValue:
       return "more follows its value";
-    case rapidjson::kParseErrorObjectMissName:
+    case Fault::kMemberWithoutName:
       return "an object member without a name";
-    case rapidjson::kParseErrorObjectMissColon:
+    case Fault::kNameWithoutColon:
       return "a name without a colon after it";
-    case rapidjson::kParseErrorObjectMissCommaOrCurlyBracket:
+    case Fault::kNoCommaOrBrace:
       return "no comma or '}' after an object member";
-    case rapidjson::kParseErrorArrayMissCommaOrSquareBracket:
+    case Fault::kNoCommaOrBracket:
       return "no comma or ']' after an array element";
-    case rapidjson::kParseErrorStringUnicodeEscapeInvalidHex:
+    case Fault::kBadHexEscape:
       return "a \\u escape without four hex digits";
-    case rapidjson::kParseErrorStringUnicodeSurrogateInvalid:
+    case Fault::kHalfSurrogatePair:
       return "half a surrogate pair";
-    case rapidjson::kParseErrorStringEscapeInvalid:
+    case Fault::kBadEscape:
       return "an unknown escape or a raw control character in a string";
-    case rapidjson::kParseErrorStringMissQuotationMark:
+    case Fault::kNoClosingQuote:
       return "a string without its closing quote";
-    case rapidjson::kParseErrorStringInvalidEncoding:
+    case Fault::kNotUtf8:
       return "text that is not UTF-8";
-    case rapidjson::kParseErrorNumberTooBig:
-      return "a number beyond the range of a double";
-    case rapidjson::kParseErrorNumberMissFraction:
+    case Fault::kNoFractionDigits:
       return "a number without digits after its '.'";
-    case rapidjson::kParseErrorNumberMissExponent:
+    case Fault::kNoExponentDigits:
       return "a number without digits in its exponent";
-    default:
+    case Fault::kNotAValue:
       return "a value that is not JSON";
+    case Fault::kKeyTwice:
+      return "a key given twice in one object";
+    case Fault::kTooDeep:
+      break;
   }
+  return "";
 }
 
 }  // namespace
 
-std::string ParseErrorReason(rapidjson::ParseErrorCode code, std::size_t offset) {
-  return std::string(ParseErrorText(code)) + " at byte " + std::to_string(offset);
+std::string FaultReason(Fault fault, std::size_t offset) {
+  const std::string what =
+      fault == Fault::kTooDeep ? "nesting deeper than " + std::to_string(kMaxJsonDepth) : FaultText(fault);
+  return what + " at byte " + std::to_string(offset);
 }
 
 }  // namespace quorvane::json_detail

@@ -10,6 +10,7 @@
 
 #include "support/complete_song.h"
 #include "support/test_support.h"
+#include "support/zip_builder.h"
 
 namespace quorvane {
 namespace {
@@ -436,6 +437,40 @@ TEST(BadInput, NumbersBeyond32BitsAreClamped) {
   const std::vector<std::string> tracks = TrackMetatexts(ConvertOrFail(document));
   ASSERT_EQ(tracks.size(), 1u);
   EXPECT_THAT(tracks[0], HasSubstr("Length=-2147483648\nNote#=2147483647\n"));
+}
+
+// A project's numbers, of any size JSON allows, through the whole conversion:
+// under a key never read they change nothing, under one that is read the
+// integer rule decides from the text, as for a number a double could hold.
+TEST(BadInput, ProjectNumbersOfAnySize) {
+  const auto project = [](const std::string& unread, const std::string& velocity) {
+    return testing::ProjectZip(
+        R"({"masterTrack":{"samplingRate":)" + unread +
+        R"(},"voices":[{"compID":"V1","name":"One"}],)"
+        R"("tracks":[{"type":0,"busNo":)" +
+        unread +
+        R"(,"parts":[{"pos":0,"duration":1920,)"
+        R"("voice":{"compID":"V1","langID":0},"notes":[{"pos":0,"duration":480,"number":60,"velocity":)" +
+        velocity + R"(,"lyric":"a","phoneme":"a","langID":)" + unread + "}]}]}]}");
+  };
+  const std::string zeros(400, '0');
+  const std::string ordinary = ConvertOrFail(project("0", "64"));
+  const std::string unread_numbers[] = {
+      "1e309", "-1E+400", "0e400", "1" + std::string(309, '0'), "6" + zeros + "e-400", "1e-400"};
+  for (const std::string& number : unread_numbers) {
+    EXPECT_EQ(ConvertOrFail(project(number, "64")), ordinary) << number;
+  }
+  // The same values written short and long convert to the same bytes.
+  EXPECT_EQ(ConvertOrFail(project("0", "0e400")), ConvertOrFail(project("0", "0")));
+  EXPECT_EQ(ConvertOrFail(project("0", "6" + zeros + "e-400")), ConvertOrFail(project("0", "6")));
+  EXPECT_EQ(ConvertOrFail(project("0", "0." + zeros.substr(1) + "64e401")), ordinary);
+  const std::string place = "\"velocity\" in note 1 of part 1 of track 1 is ";
+  ExpectReasons({
+      {project("0", "1e309"), place + "1e309, outside the signed 32-bit range"},
+      {project("0", "-1" + zeros),
+       place + "-1" + zeros.substr(0, 38) + "..., outside the signed 32-bit range"},
+      {project("0", "64" + zeros + "1e-400"), place + "64" + zeros.substr(0, 38) + "..., not a whole number"},
+  });
 }
 
 // Ticks far beyond either end of the 32-bit range wrap, but the file stays well formed and ordered.

@@ -142,6 +142,11 @@ std::vector<Document> Documents() {
                      MakeTrack(MakePart(0, 1920, MakeNote(0, 480, 60, std::string(6000, 'a')))) +
                          MakeTrack(MakePart(0, 1920, MakeNote(0, 480, 62)), "U"),
                      ""})},
+      // A song too: its whole read, and a model with a dynamics point.
+      {"song", "[#SETTING]\r\nTempo=120\r\nProjectName=T\r\n[#0000]\r\nLength=480\r\nLyric=" +
+                   std::string(6000, 'a') +
+                   "\r\nNoteNum=60\r\nIntensity=50\r\n[#0001]\r\nLength=480\r\nLyric=a \xE3\x81\x8B\r\n"
+                   "NoteNum=62\r\n[#TRACKEND]\r\n"},
       // A project goes the same way once it is read (the content decides, not the name).
       {"project",
        testing::ProjectZip(
@@ -155,6 +160,11 @@ std::vector<Document> Documents() {
       {"score", Score()},
       {"score archive", ScoreArchive()},
   };
+}
+
+const Document& Named(const std::vector<Document>& documents, const std::string& name) {
+  return *std::find_if(documents.begin(), documents.end(),
+                       [&](const Document& document) { return document.name == name; });
 }
 
 TEST(FaultInjection, EveryFailedStepFailsTheConversionCleanly) {
@@ -383,8 +393,7 @@ TEST_F(WholeRunTest, EveryFailedStepEndsCleanly) {
 // A project's archive reads, its JSON and its model fail as cleanly.
 TEST_F(WholeRunTest, EveryFailedStepOfAProjectEndsCleanly) {
   const std::vector<Document> documents = Documents();
-  const Document& document = documents[2];
-  ASSERT_EQ(std::string(document.name), "project");
+  const Document& document = Named(documents, "project");
   const std::string input = folder_ + "/in.vsqx";
   const std::string kept = folder_ + "/kept.vsq";
   WriteFileBytes(input, document.text);
@@ -393,11 +402,22 @@ TEST_F(WholeRunTest, EveryFailedStepOfAProjectEndsCleanly) {
   SweepBoth("project", {"-o", kept, input}, [&] { return ReadFileBytes(kept); }, expected);
 }
 
+// A song's whole read, its decoding and its model fail as cleanly.
+TEST_F(WholeRunTest, EveryFailedStepOfASongEndsCleanly) {
+  const std::vector<Document> documents = Documents();
+  const Document& document = Named(documents, "song");
+  const std::string input = folder_ + "/in.vsqx";
+  const std::string kept = folder_ + "/kept.vsq";
+  WriteFileBytes(input, document.text);
+  std::string expected;
+  ASSERT_TRUE(testing::ConvertText(document.text, &expected));
+  SweepBoth("song", {"-o", kept, input}, [&] { return ReadFileBytes(kept); }, expected);
+}
+
 // A score's archive reads, both entries' documents and its model fail as cleanly.
 TEST_F(WholeRunTest, EveryFailedStepOfAScoreArchiveEndsCleanly) {
   const std::vector<Document> documents = Documents();
-  const Document& document = documents.back();
-  ASSERT_EQ(std::string(document.name), "score archive");
+  const Document& document = Named(documents, "score archive");
   const std::string input = folder_ + "/in.mxl";
   const std::string kept = folder_ + "/kept.vsq";
   WriteFileBytes(input, document.text);

@@ -55,5 +55,33 @@ TEST(JsonInteger, DecidesFromTheText) {
   }
 }
 
+// Far beyond a double either way, written with hundreds of digits: still exact.
+TEST(JsonInteger, DecidesNumbersBeyondADouble) {
+  const std::string zeros(400, '0');
+  const struct {
+    std::string text;
+    IntegerVerdict verdict;
+    std::int32_t value;
+  } cases[] = {
+      {"1e309", IntegerVerdict::kOutOfRange, 0},
+      {"0e400", IntegerVerdict::kInteger, 0},
+      {"1" + std::string(309, '0'), IntegerVerdict::kOutOfRange, 0},
+      {"6" + zeros + "e-400", IntegerVerdict::kInteger, 6},
+      {"-6" + zeros.substr(1) + "e-399", IntegerVerdict::kInteger, -6},
+      {"0." + zeros.substr(1) + "6e400", IntegerVerdict::kInteger, 6},
+      {"6" + zeros + "1e-401", IntegerVerdict::kFraction, 0},
+      {"2147483647" + zeros + "e-400", IntegerVerdict::kInteger, 2147483647},
+      {"2147483648" + zeros + "e-400", IntegerVerdict::kOutOfRange, 0},
+      {"1e-400", IntegerVerdict::kFraction, 0},
+  };
+  for (const auto& test : cases) {
+    std::int32_t value = 12345;
+    EXPECT_EQ(ReadJsonInteger(test.text.data(), test.text.size(), &value), test.verdict) << test.text;
+    if (test.verdict == IntegerVerdict::kInteger) {
+      EXPECT_EQ(value, test.value) << test.text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -333,6 +333,51 @@ TEST(VprReader, RefusesValuesOfTheWrongKindNamingTheKeyAndItsPlace) {
        "missing \"name\" in controller 1 of part 1 of track 1"},
   });
 }
+
+// Numbers of any size JSON allows: under a key never read they are nothing;
+// under a key that is read the integer rule decides from the text.
+TEST(VprReader, NumbersOfAnySizeFollowTheIntegerRule) {
+  const std::string zeros(400, '0');
+  const std::string long_integer = "1" + std::string(309, '0');
+  const std::string place = "\"velocity\" in note 1 of part 1 of track 1 is ";
+  struct Case {
+    std::string number;
+    std::string reason;  // as "velocity"; empty when it reads
+    const char* velocity;
+  };
+  const Case cases[] = {
+      {"1e309", place + "1e309, outside the signed 32-bit range", nullptr},
+      {"-1E+400", place + "-1E+400, outside the signed 32-bit range", nullptr},
+      {long_integer, place + long_integer.substr(0, 40) + "..., outside the signed 32-bit range", nullptr},
+      {"0e400", "", "v0"},
+      {"-0.0e99999999999999999999", "", "v0"},
+      {"6" + zeros + "e-400", "", "v6"},
+      {"0." + std::string(399, '0') + "6e400", "", "v6"},
+      {"1e-400", place + "1e-400, not a whole number", nullptr},
+  };
+  for (const Case& test : cases) {
+    // A key of the note, one of its track and one of the project that are never read.
+    const Sequence unread =
+        Read(Project("[" +
+                     SingingTrack(PartWith(std::string(kNote).insert(1, "\"langID\":" + test.number + ",")),
+                                  ",\"busNo\":" + test.number) +
+                     "]")
+                 .insert(1, "\"samplingRate\":[" + test.number + "],"));
+    EXPECT_EQ(unread.stop.reason, "") << test.number;
+    const Sequence read = Read(OneNote(",\"velocity\":" + test.number));
+    EXPECT_EQ(read.stop.reason, test.reason) << test.number;
+    if (test.velocity != nullptr) {
+      EXPECT_EQ(TracksOf(read), std::string("track \"Vox\"\n part 7680+1920 singer 0/0\n  note 0+480 n60 ") +
+                                    test.velocity + " style 50,0,0,50,127 \"a\" \"a\"\n")
+          << test.number;
+    }
+  }
+  EXPECT_EQ(Read(OneNote(",\"isProtected\":1e309")).stop.reason,
+            "\"isProtected\" in note 1 of part 1 of track 1 is 1e309, not a boolean");
+  EXPECT_EQ(Read(Project(R"([{"type":0,"name":-1e400}])")).stop.reason,
+            "\"name\" in track 1 is -1e400, not a string");
+}
+
 TEST(VprReader, RefusesValuesTheTwinCannotHoldNamingThePlace) {
   const auto with_master = [](const std::string& master) {
     return Project("[" + SingingTrack(PartWith("")) + "]", master);
@@ -368,6 +413,9 @@ TEST(VprReader, RefusesValuesTheTwinCannotHoldNamingThePlace) {
        "\"value\" in tempo 1 of masterTrack is 357, slower than a MIDI tempo can express", Stage::kHeader},
       {"global tempo", with_master(R"({"tempo":{"global":{"value":-5},"events":[{"pos":10,"value":358}]}})"),
        "\"value\" in \"global\" of \"tempo\" of masterTrack is -5, which is no tempo", Stage::kHeader},
+      {"a signature whose tick wraps below 0, the made-up 4/4 not counted",
+       with_master(R"({"timeSig":{"events":[{"bar":1,"numer":4,"denom":4},{"bar":1000000,"numer":4,"denom":4}]}})"),
+       "time signature 2 of masterTrack falls at tick -227475968, before the start", Stage::kHeader},
   });
   // The slowest tempo a MIDI file holds, and the character's range.
   EXPECT_EQ(Read(with_master(R"({"tempo":{"events":[{"pos":0,"value":358}]}})")).stop.reason, "");
