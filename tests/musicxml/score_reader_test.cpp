@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/sequence_dump.h"
 #include "vsqx/vsqx_reader.h"
 
 namespace quorvane {
@@ -128,37 +129,10 @@ std::string NotesOf(const Sequence& s) {
   return out;
 }
 
-// Everything the writer reads, for comparing two models whole (velocities only when it reads them).
-std::string Whole(const Sequence& s, const ConversionSettings& settings) {
-  std::string out = "tracks " + std::to_string(s.track_count) + " pre " + std::to_string(s.pre_measure) +
-                    " res " + std::to_string(s.resolution) + " stop " +
-                    std::to_string(static_cast<int>(s.stop.stage)) + " " + s.stop.reason + "\n" +
-                    MasterOf(s) + "\nvoices";
-  for (const Voice& v : s.voices)
-    out += " " + std::to_string(v.bank) + "/" + std::to_string(v.program) + ":" + Utf8(TextOf(s, v.name));
-  for (const Track& track : s.tracks) {
-    out += "\ntrack " + Utf8(TextOf(s, track.name)) + " points " + std::to_string(track.points.size()) +
-           " vibratos " + std::to_string(track.vibratos.size());
-    for (const Part& p : track.parts) {
-      out += "\n part " + std::to_string(p.tick) + " " + std::to_string(p.play_time) + " singer " +
-             std::to_string(p.singer_tick) + " " + std::to_string(p.singer_bank) + "/" +
-             std::to_string(p.singer_program) + " fault " + std::to_string(p.singer_fault) + " points " +
-             std::to_string(p.points_count);
-      for (std::uint32_t i = 0; i < p.notes_count; ++i) {
-        const Note& n = track.notes[p.notes_begin + i];
-        out += "\n  " + std::to_string(n.tick) + " " + std::to_string(n.duration) + " " +
-               std::to_string(n.number) + " v" + std::to_string(settings.import_vel ? n.velocity : 0) +
-               " style " + std::to_string(n.has_style) + " " + std::to_string(n.accent) + " " +
-               std::to_string(n.bend_depth) + " " + std::to_string(n.bend_length) + " " +
-               std::to_string(n.decay) + " " + std::to_string(n.fall_portamento) + " " +
-               std::to_string(n.rise_portamento) + " " + std::to_string(n.has_opening) + ":" +
-               std::to_string(n.opening) + " vib " + std::to_string(n.vibrato) + " " +
-               Utf8(TextOf(s, n.lyric)) + " [" + Utf8(TextOf(s, n.phonemes)) + "] fault " +
-               std::to_string(n.text_fault);
-      }
-    }
-  }
-  return out;
+// The whole model but for the words its reasons use: a score's are its own.
+std::string WithoutWords(const Sequence& s) {
+  const std::string dump = testing::DumpSequence(s);
+  return dump.substr(dump.find('\n') + 1);
 }
 
 struct Loaded {
@@ -233,15 +207,17 @@ std::string TwinOf(const Sequence& s) {
   return xml + "</vsq4>";
 }
 
-// The model of a score and the one the .vsqx reader reads from its twin are one model.
-void ExpectTwinModel(const std::string& score, const ConversionSettings& settings = {}) {
+// The model of a score and the one the .vsqx reader reads from its twin are one model. The twin's
+// velocities are read, as the writer reads them where it uses them: 64 is the score's.
+void ExpectTwinModel(const std::string& score) {
   const Sequence read = Read(score);
   ASSERT_EQ(read.stop.stage, Stage::kComplete) << read.stop.reason;
   const std::string twin = TwinOf(read);
   const Loaded loaded(twin);
   ASSERT_NE(loaded.document, nullptr) << loaded.reason;
-  Sequence from_twin = ReadVsqxSequence(loaded.document, settings);
-  EXPECT_EQ(Whole(read, settings), Whole(from_twin, settings));
+  ConversionSettings velocities;
+  velocities.import_vel = true;
+  EXPECT_EQ(WithoutWords(read), WithoutWords(ReadVsqxSequence(loaded.document, velocities)));
 }
 
 // ---- Cases -----------------------------------------------------------------
@@ -269,9 +245,6 @@ TEST(ScoreReader, TheExampleScore) {
             "track \"Voice\" 5760+3360: 0+480 67 さ [s a], 480+720 69 く [k M], 1200+240 71 - [M], "
             "1920+480 72 ん [m], 2400+960 74 ぱ [p a]");
   ExpectTwinModel(kExample);
-  ConversionSettings velocities;
-  velocities.import_vel = true;
-  ExpectTwinModel(kExample, velocities);
 }
 
 TEST(ScoreReader, TimeLine) {
