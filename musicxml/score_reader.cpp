@@ -130,24 +130,24 @@ struct Score {
 };
 
 // Where an element of a measure stands, for a reason: "part P1, measure 12, note 3".
-struct Place {
+struct ScorePlace {
   const ScorePart* part;
   std::size_t measure;  // from 0
   const char* kind;     // null for the measure itself
   std::size_t number;   // among the measure's children of that kind, from 1
 };
 
-std::string Placed(const Place& at) {
+std::string Where(const ScorePlace& at) {
   std::string where = at.part->name + ", " + at.part->measures[at.measure];
   if (at.kind != nullptr) where += std::string(", ") + at.kind + " " + std::to_string(at.number);
   return where;
 }
 
-[[noreturn]] void Fail(const Place& at, const std::string& what) {
-  AbandonConversion(Placed(at) + ": " + what);
+[[noreturn]] void Fail(const ScorePlace& at, const std::string& what) {
+  AbandonConversion(Where(at) + ": " + what);
 }
 
-[[noreturn]] void Uncountable(const Place& at) {
+[[noreturn]] void Uncountable(const ScorePlace& at) {
   Fail(at, "its time line needs fractions too fine to be counted exactly");
 }
 
@@ -192,7 +192,7 @@ void Reach(PartWalk& walk, const Fraction& point) {
 }
 
 // A duration's text in quarter notes, by the divisions in force.
-Fraction ReadDuration(PartWalk& walk, const Node* element, const Place& at) {
+Fraction ReadDuration(PartWalk& walk, const Node* element, const ScorePlace& at) {
   if (element == nullptr) Fail(at, "it has no duration");
   const std::u16string text = ElementText(*element);
   Decimal decimal;
@@ -206,13 +206,13 @@ Fraction ReadDuration(PartWalk& walk, const Node* element, const Place& at) {
   return quarters;
 }
 
-Fraction Advanced(const Fraction& from, const Fraction& by, const Place& at) {
+Fraction Advanced(const Fraction& from, const Fraction& by, const ScorePlace& at) {
   Fraction to;
   if (!Add(from, by, &to)) Uncountable(at);
   return to;
 }
 
-void ReadDivisions(PartWalk& walk, const Node& element, const Place& at) {
+void ReadDivisions(PartWalk& walk, const Node& element, const ScorePlace& at) {
   const std::u16string text = ElementText(element);
   Decimal decimal;
   if (!ParseDecimal(text, &decimal) || decimal.negative || IsZero(decimal)) {
@@ -223,7 +223,7 @@ void ReadDivisions(PartWalk& walk, const Node& element, const Place& at) {
 }
 
 // beats: a whole number, or whole numbers joined by '+', added; 1 to 255 in all.
-std::int32_t ReadBeats(const Node& element, const Place& at) {
+std::int32_t ReadBeats(const Node& element, const ScorePlace& at) {
   const std::u16string text = ElementText(element);
   const auto refuse = [&] {
     Fail(at, "beats " + Quoted(text) + " is not a whole number or whole numbers joined by \"+\"");
@@ -247,7 +247,7 @@ std::int32_t ReadBeats(const Node& element, const Place& at) {
   return static_cast<std::int32_t>(sum);
 }
 
-std::int32_t ReadBeatType(const Node& element, const Place& at) {
+std::int32_t ReadBeatType(const Node& element, const ScorePlace& at) {
   const std::u16string text = ElementText(element);
   Decimal decimal;
   if (ParseDecimal(text, &decimal) && IsWhole(decimal)) {
@@ -259,7 +259,7 @@ std::int32_t ReadBeatType(const Node& element, const Place& at) {
   Fail(at, "beat-type " + Quoted(text) + " is not 1, 2, 4, 8, 16, 32, 64 or 128");
 }
 
-void ReadTime(PartWalk& walk, const Node& element, const Place& at) {
+void ReadTime(PartWalk& walk, const Node& element, const ScorePlace& at) {
   const char* const fields[] = {"beats", "beat-type"};
   Node found[2];
   SelectFirstChildren(element, fields, 2, found);
@@ -277,7 +277,7 @@ void ReadAttributes(PartWalk& walk, const Node& element) {
   std::vector<Node> children;
   std::vector<std::uint8_t> kind;
   SelectChildSequence(element, kinds, 2, &children, &kind);
-  const Place at{&walk.part, walk.measure, nullptr, 0};
+  const ScorePlace at{&walk.part, walk.measure, nullptr, 0};
   for (std::size_t i = 0; i < children.size(); ++i) {
     if (kind[i] == 0) {
       ReadDivisions(walk, children[i], at);
@@ -288,7 +288,7 @@ void ReadAttributes(PartWalk& walk, const Node& element) {
 }
 
 // A tempo in bpm × 100, 358 to 2147483647 (the twin's conversion refuses others).
-void AddTempo(PartWalk& walk, std::int64_t value, const Place& at, const std::string& what) {
+void AddTempo(PartWalk& walk, std::int64_t value, const ScorePlace& at, const std::string& what) {
   if (value < kSlowestTempo || value > kLastTick) {
     Fail(at, what + " is out of range: times 100 and rounded it must be 358 to 2147483647");
   }
@@ -300,7 +300,7 @@ void AddTempo(PartWalk& walk, std::int64_t value, const Place& at, const std::st
 }
 
 // sound/@tempo; false when the element has none.
-bool ReadSoundTempo(PartWalk& walk, const Node& sound, const Place& at) {
+bool ReadSoundTempo(PartWalk& walk, const Node& sound, const ScorePlace& at) {
   bool present = false;
   const std::u16string text = AttributeOr(sound, "tempo", &present);
   if (!present) return false;
@@ -329,7 +329,7 @@ bool BeatUnit(const std::u16string& name, Fraction* quarters) {
 }
 
 // A metronome mark with one beat-unit and a per-minute decimal; other marks are not read.
-void ReadMetronome(PartWalk& walk, const Node& metronome, const Place& at) {
+void ReadMetronome(PartWalk& walk, const Node& metronome, const ScorePlace& at) {
   Lists& lists = walk.lists;
   lists.Clear(3);
   const char* const kinds[] = {"beat-unit", "beat-unit-dot", "per-minute"};
@@ -353,7 +353,7 @@ void ReadMetronome(PartWalk& walk, const Node& metronome, const Place& at) {
            "the metronome mark " + Utf8(unit_name) + std::string(dots, '.') + " = " + Utf8(per_minute));
 }
 
-void ReadDirection(PartWalk& walk, const Node& direction, const Place& at) {
+void ReadDirection(PartWalk& walk, const Node& direction, const ScorePlace& at) {
   std::vector<Node> sounds, types;
   {
     Lists& lists = walk.lists;
@@ -377,7 +377,7 @@ void ReadDirection(PartWalk& walk, const Node& direction, const Place& at) {
 }
 
 // A pitch read to its note number; a fault is kept for the notes that are sung.
-void ReadPitch(ScorePart& part, ScoreNote& note, const Node& pitch, const Place& at) {
+void ReadPitch(ScorePart& part, ScoreNote& note, const Node& pitch, const ScorePlace& at) {
   const char* const fields[] = {"step", "alter", "octave"};
   Node found[3];
   SelectFirstChildren(pitch, fields, 3, found);
@@ -411,7 +411,7 @@ void ReadPitch(ScorePart& part, ScoreNote& note, const Node& pitch, const Place&
     }
   }
   if (!fault.empty()) {
-    part.pitch_faults.push_back(Placed(at) + ": " + fault);
+    part.pitch_faults.push_back(Where(at) + ": " + fault);
     note.pitch_fault = static_cast<std::uint32_t>(part.pitch_faults.size());
   } else {
     note.number = static_cast<std::int32_t>(number);
@@ -437,7 +437,7 @@ void ReadLyric(ScorePart& part, const Node& lyric) {
   part.lyrics.push_back(std::move(read));
 }
 
-void ReadNote(PartWalk& walk, const Node& element, const Place& at) {
+void ReadNote(PartWalk& walk, const Node& element, const ScorePlace& at) {
   enum { kGrace, kCue, kChord, kRest, kPitch, kDuration, kTie, kVoice, kLyric, kKinds };
   const char* const kinds[kKinds] = {"grace",    "cue", "chord", "rest", "pitch",
                                      "duration", "tie", "voice", "lyric"};
@@ -487,7 +487,7 @@ void ReadNote(PartWalk& walk, const Node& element, const Place& at) {
   part.notes.push_back(note);
 }
 
-void ReadShift(PartWalk& walk, const Node& element, const Place& at, bool back) {
+void ReadShift(PartWalk& walk, const Node& element, const ScorePlace& at, bool back) {
   const Node duration = SelectSingleNode(element, "duration");
   const Fraction length = ReadDuration(walk, duration ? &duration : nullptr, at);
   if (back) {
@@ -518,7 +518,7 @@ void ReadMeasure(PartWalk& walk, const Node& measure) {
   SelectChildSequence(measure, kinds, kKinds, &children, &kind);
   std::size_t counts[kKinds] = {};
   for (std::size_t i = 0; i < children.size(); ++i) {
-    const Place at{&walk.part, walk.measure, kinds[kind[i]], ++counts[kind[i]]};
+    const ScorePlace at{&walk.part, walk.measure, kinds[kind[i]], ++counts[kind[i]]};
     switch (kind[i]) {
       case kAttributes:
         ReadAttributes(walk, children[i]);
@@ -602,7 +602,7 @@ void PlaceMeasures(Score& score, const std::vector<Signature>& written) {
       Fraction start, end;
       if (!Add(score.starts[note.measure], note.start, &start) ||
           !Add(score.starts[note.measure], note.end, &end)) {
-        Uncountable(Place{&part, note.measure, "note", note.place});
+        Uncountable(ScorePlace{&part, note.measure, "note", note.place});
       }
       note.start_tick = TicksOf(start);
       note.end_tick = TicksOf(end);
@@ -646,7 +646,7 @@ struct SungNote {
   const std::u16string* lyric = nullptr;  // null for a melisma
 };
 
-const std::u16string kMelisma = u"-";
+constexpr std::u16string_view kMelisma = u"-";
 
 // The first lyric of the note on the line, when its syllable is not empty.
 const ScoreLyric* LyricOn(const ScorePart& part, const ScoreNote& note, std::uint32_t line) {
@@ -679,7 +679,7 @@ void CheckLyric(const ScorePart& part, const ScoreNote& note, const std::u16stri
     if (c < 0x20) {
       char code[8];
       std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-      Fail(Place{&part, note.measure, "note", note.place},
+      Fail(ScorePlace{&part, note.measure, "note", note.place},
            std::string("its lyric holds the character ") + code + ", which has no place in a sequence");
     }
   }
@@ -722,7 +722,7 @@ std::vector<SungNote> SingPart(const ScorePart& part, std::uint32_t voice, std::
     }
     if (lyric == nullptr && !follows) continue;
     if (top->end_tick - top->start_tick < 1) {
-      Fail(Place{&part, top->measure, "note", top->place}, "the sung note lasts less than one tick");
+      Fail(ScorePlace{&part, top->measure, "note", top->place}, "the sung note lasts less than one tick");
     }
     sung.push_back(
         SungNote{top->start_tick, top->end_tick, top->number, lyric != nullptr ? &lyric->syllable : nullptr});
