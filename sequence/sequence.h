@@ -43,7 +43,8 @@ struct Voice {
 
 // A tempo change at an absolute tick; bpm is beats per minute times 100.
 // source_number counts it as its source does, from 1, for the writer's
-// reasons; 0 for one the reader made up (SourceWords::made_tempo names it).
+// reasons. 0: the reader made it up (SourceWords::made_tempo says from
+// what) or its source counts none, and the writer counts the model's.
 struct Tempo {
   std::int32_t tick = 0;
   std::int32_t bpm = 0;

@@ -25,12 +25,13 @@ void RaiseStopAt(const Sequence& sequence, Stage stage) {
   if (sequence.stop.stage == stage) AbandonConversion(sequence.stop.reason);
 }
 
-// Where the source has a master-track entry: by its own count, or, for one
-// its reader made up, by what it was made from.
+// Where the source has a master-track entry (the index-th of the model's):
+// by the source's own count; one its reader made up by what it was made
+// from; where the reader counts none, by its place in the model.
 std::string MasterPlace(const SourceWords& words, const char* element, std::uint32_t source_number,
-                        const char* made) {
+                        const char* made, std::size_t index) {
   if (source_number == 0 && made != nullptr) return made;
-  return PlaceLevel(element, source_number) + " of " + words.master;
+  return PlaceLevel(element, source_number != 0 ? source_number : index + 1) + " of " + words.master;
 }
 
 // A master-track value the file cannot hold, worded by the source's form for it.
@@ -58,9 +59,10 @@ MasterEventTable MasterEvents(const Sequence& sequence) {
   const SourceWords& words = *sequence.words;
   const MasterReasonForms& forms = words.master_reasons;
   MasterEventTable table;
-  for (const Tempo& tempo : sequence.tempos) {
+  for (std::size_t i = 0; i < sequence.tempos.size(); ++i) {
+    const Tempo& tempo = sequence.tempos[i];
     const auto refuse = [&](const char* form, std::int32_t value) {
-      AbandonInMaster(form, value, MasterPlace(words, words.tempo, tempo.source_number, words.made_tempo));
+      AbandonInMaster(form, value, MasterPlace(words, words.tempo, tempo.source_number, words.made_tempo, i));
     };
     if (tempo.bpm <= 0) refuse(forms.no_tempo, tempo.bpm);
     const double micros = std::trunc(6000000000.0 / tempo.bpm + 0.5);
@@ -73,7 +75,8 @@ MasterEventTable MasterEvents(const Sequence& sequence) {
   std::int32_t denominator = 4;
   std::int32_t measure = 0;
   std::int32_t tick = 0;
-  for (const TimeSignature& signature : sequence.time_signatures) {
+  for (std::size_t i = 0; i < sequence.time_signatures.size(); ++i) {
+    const TimeSignature& signature = sequence.time_signatures[i];
     const std::int32_t span =
         WrapMultiply(WrapMultiply(WrapSubtract(signature.measure, measure), numerator), kTicksPerWholeNote) /
         denominator;
@@ -84,7 +87,7 @@ MasterEventTable MasterEvents(const Sequence& sequence) {
     const auto refuse = [&](const char* form, std::int32_t value) {
       AbandonInMaster(
           form, value,
-          MasterPlace(words, words.time_signature, signature.source_number, words.made_time_signature));
+          MasterPlace(words, words.time_signature, signature.source_number, words.made_time_signature, i));
     };
     if (numerator < 0 || numerator > 255) refuse(forms.bad_numerator, numerator);
     if (denominator <= 0) refuse(forms.bad_denominator, denominator);

@@ -30,7 +30,6 @@ SongBuilder& SongBuilder::AddTempo(std::int32_t tick, std::int32_t bpm) {
   Tempo tempo;
   tempo.tick = tick;
   tempo.bpm = bpm;
-  tempo.source_number = static_cast<std::uint32_t>(sequence_.tempos.size() + 1);  // as a reader counts them
   sequence_.tempos.push_back(tempo);
   return *this;
 }
@@ -41,7 +40,6 @@ SongBuilder& SongBuilder::AddSignature(std::int32_t measure, std::int32_t numera
   signature.measure = measure;
   signature.numerator = numerator;
   signature.denominator = denominator;
-  signature.source_number = static_cast<std::uint32_t>(sequence_.time_signatures.size() + 1);
   sequence_.time_signatures.push_back(signature);
   return *this;
 }

@@ -163,6 +163,21 @@ TEST(SequenceWriter, WordsMasterReasonsByTheSourcesNumbersAndForms) {
     }
     EXPECT_EQ(reason, c.reason);
   }
+  // Where a source counts none of its entries and makes none up, the model's count names them.
+  static const SourceWords kUncounted = [] {
+    SourceWords words = kWords;
+    words.made_tempo = nullptr;
+    return words;
+  }();
+  Sequence uncounted;
+  uncounted.words = &kUncounted;
+  uncounted.tempos = {{0, 12000, 0}, {10, 0, 0}};
+  try {
+    quorvane::MasterEvents(uncounted);
+    ADD_FAILURE() << "tempo 0 written";
+  } catch (const ConversionAbandoned& failure) {
+    EXPECT_STREQ(failure.what(), "no tempo 0 at tempo 2 of M");
+  }
 }
 
 TEST(SequenceWriter, AtMost254Tracks) {
