@@ -3,21 +3,37 @@
 # under Wine. Every size is measured as a vsq3 song and as its vsq4 twin in
 # the same run. Figures are reported side by side, never asserted.
 #   run_bench.sh [Google Benchmark flags...]   native, all sizes (or --sizes=N,N)
-#   run_bench.sh --quick                       small songs once, natively and under Wine
+#   run_bench.sh --quick                       small songs once, natively and under Wine; a small
+#                                              MusicXML score, checked by the reference
 #   run_bench.sh --wine-table [--runs=N]       under Wine: 10 000 and 30 000 notes against
 #                                              MSXML's own load(path), and every real corpus file
 #   run_bench.sh --vpr [--runs=N]              .vpr projects, natively and under Wine: a generated
 #                                              100 000-note project and the largest real one
+#   run_bench.sh --score [--notes=N] [--runs=N]
+#                                              a generated 20 000-note MusicXML score, natively
+#                                              beside pugixml's load, under Wine beside MSXML's
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=2  # the machine is shared
 build_native() {
   cmake --preset release -B build/bench -DQUORVANE_BUILD_BENCH=ON -DQUORVANE_BUILD_TESTS=OFF >/dev/null
-  cmake --build build/bench -j "$jobs" --target conversion_bench
+  cmake --build build/bench -j "$jobs" --target "${1:-conversion_bench}"
 }
 build_windows() {
   cmake --preset windows -B build/winbench -DQUORVANE_BUILD_BENCH=ON -DQUORVANE_BUILD_TESTS=OFF >/dev/null
-  cmake --build build/winbench -j "$jobs" --target conversion_bench
+  cmake --build build/winbench -j "$jobs" --target "${1:-conversion_bench}"
+}
+# The score benchmark on both platforms; both run even when one fails.
+run_score() {
+  build_native score_bench
+  build_windows score_bench
+  status=0
+  echo "native:"
+  build/bench/bench/score_bench "$@" | tee build/bench/score.txt || status=1
+  echo "Windows build under Wine:"
+  scripts/wine_run.sh build/winbench/bench/score_bench.exe "$@" 2>/dev/null | tr -d '\r' |
+    tee build/winbench/score.txt || status=1
+  return "$status"
 }
 
 case "${1:-}" in
@@ -36,6 +52,10 @@ case "${1:-}" in
   scripts/wine_run.sh build/winbench/bench/vpr_bench.exe "--project=Z:$(printf '%s' "$largest" | tr / '\\')" "$@" \
     2>/dev/null | tr -d '\r' | tee build/winbench/vpr.txt
   ;;
+--score)
+  shift
+  run_score "$@"
+  ;;
 --wine-table)
   shift
   build_windows
@@ -49,6 +69,10 @@ case "${1:-}" in
 --quick)
   build_native
   build/bench/bench/conversion_bench --quick | tee build/bench/quick.txt
+  # The generated score is a score by the rules: the independent reference builds its twin.
+  build_native score_bench
+  build/bench/bench/score_bench --write-score 2000 build/bench/score-2000.musicxml
+  python3 tests/oracle/musicxml_to_vsq4.py build/bench/score-2000.musicxml build/bench/score-2000-twin.vsqx
   build_windows
   scripts/wine_run.sh build/winbench/bench/conversion_bench.exe --quick 2>/dev/null | tr -d '\r' |
     tee build/winbench/quick.txt
