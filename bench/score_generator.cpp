@@ -148,9 +148,17 @@ class ScoreWriter {
     if (number == 1) AppendAttributes();
     if ((number - 1) % kMeasuresPerTempo == 0) AppendTempo(number);
     if ((number - 1) % kMeasuresPerDynamic == 0) AppendDynamics(number);
+    int last_syllable = -1;  // the song's last word ends there
+    for (int i = 0; last_measure_ && i < count; ++i) {
+      if (steps[i].kind == Kind::kSung || steps[i].kind == Kind::kTied) last_syllable = i;
+    }
     int position = 0;  // in eighths
     for (int i = 0; i < count; ++i) {
       const Step& step = steps[i];
+      if (i == last_syllable) {
+        if (word_left_ == 0) word_length_ = 1;
+        word_left_ = 1;
+      }
       if (step.kind == Kind::kChord) {
         AppendNote(ThirdBelow(last_pitch_), steps[i - 1].eighths, position - steps[i - 1].eighths, step,
                    nullptr, false);
