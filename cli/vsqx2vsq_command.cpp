@@ -43,6 +43,7 @@ std::string Usage() {
   std::string inputs;
   std::string kinds;
   std::string left_out;
+  std::string not_read;
   for (std::size_t i = 0; i < kInputFormatCount; ++i) {
     const InputFormat& format = kInputFormats[i];
     for (const char* pattern = format.patterns; *pattern != '\0';) {
@@ -55,13 +56,14 @@ std::string Usage() {
     kinds += format.kinds;
     left_out += i == 0 ? "" : "; ";
     left_out += format.left_out;
+    if (format.not_read != nullptr) not_read += (not_read.empty() ? "" : "; ") + std::string(format.not_read);
   }
   return "Usage: vsqx2vsq [options] " + inputs + "...\n" +
          Wrapped("Converts " + kinds +
                  " into VSQ files (.vsq), each written beside its input under the same name unless -o is "
                  "given. The kind of input is told by its content, not by its name. Left out, having no VSQ "
                  "counterpart: " +
-                 left_out + ".") +
+                 left_out + "." + (not_read.empty() ? "" : " Not read yet: " + not_read + ".")) +
          "\n"
          "Options:\n"
          "  -o OUTPUT       write the VSQ file to OUTPUT (one input only); '-' writes\n"

@@ -13,9 +13,9 @@ namespace quorvane {
 // documents, VOCALOID5/6 projects (a ZIP archive). The source's folder is
 // the current directory while the file is written, so a relative output_path
 // is taken relative to the source's folder, not the caller's. The calling
-// thread is joined to a COM apartment for the call where it has none. False
-// when anything failed; then no file is left at output_path and, if reason
-// is not null, *reason says what went wrong.
+// thread is joined to a COM apartment while an XML document is read, where
+// it has none. False when anything failed; then no file is left at
+// output_path and, if reason is not null, *reason says what went wrong.
 bool ConvertSequenceFile(const char* input_path, const char* output_path, const ConversionSettings& settings,
                          std::string* reason = nullptr);
 

@@ -9,7 +9,6 @@
 #include "text/text_encoding.h"
 #include "vsq/output_file.h"
 #include "vsq/sequence_writer.h"
-#include "vsqx/com_apartment.h"
 
 namespace quorvane {
 namespace {
@@ -104,8 +103,6 @@ bool ConvertSequenceFile(const char* input_path, const char* output_path, const 
   // Memory can run out anywhere, not only in the conversion proper: the
   // scopes undo whatever was done by then.
   try {
-    // The platform DOM lives in an apartment, which not every caller's thread has.
-    const ComApartment apartment;
     Sequence sequence;
     if (!ReadSequenceFile(input_path, settings, &sequence, reason)) return false;
     return WriteSequenceFile(sequence, input_path, output_path, settings, reason);

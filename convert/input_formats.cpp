@@ -8,8 +8,10 @@
 #include "convert/source_file.h"
 #include "sequence/conversion_settings.h"
 #include "sequence/sequence.h"
+#include "ust/ust_reader.h"
 #include "vpr/vpr_reader.h"
 #include "vpr/zip_entry.h"
+#include "vsqx/com_apartment.h"
 #include "vsqx/document_access.h"
 #include "vsqx/vsqx_reader.h"
 
@@ -42,6 +44,9 @@ using LoadedDocument = std::unique_ptr<SequenceDocument, DocumentReleaser>;
 // before its first local header (a self-extracting layout) is said to be one.
 bool ReadVsqx(SourceFile& source, const ConversionSettings& settings, Sequence* sequence,
               std::string* reason) {
+  // The platform DOM lives in an apartment, which not every caller's thread
+  // has; it outlasts the document. No other format needs one.
+  const ComApartment apartment;
   LoadedDocument document;
   if (source.streamed()) {
     const std::string_view bytes = source.Head(static_cast<std::size_t>(source.size()));
@@ -74,14 +79,34 @@ bool ReadVpr(SourceFile& source, const ConversionSettings&, Sequence* sequence, 
   return true;
 }
 
+// A song by a line of its section headers, looked for in as much of it as a song may hold.
+bool ClaimsUst(SourceFile& source) { return ClaimsUstSong(source.Head(kLargestUstSong)); }
+
+// The song is read whole from memory, its bytes freed with the source once the model holds it.
+bool ReadUst(SourceFile& source, const ConversionSettings&, Sequence* sequence, std::string* reason) {
+  if (source.size() > kLargestUstSong) {
+    *reason = UstSizeReason(source.size());
+    return false;
+  }
+  std::string_view bytes;
+  if (!source.Contents(kLargestUstSong, &bytes, reason)) return false;
+  *sequence = ReadUstSequence(bytes);
+  source.Close();
+  return true;
+}
+
 }  // namespace
 
 const InputFormat kInputFormats[kInputFormatCount] = {
     {"vsqx", "VOCALOID3 Sequence (*.vsqx)", "*.vsqx", "VOCALOID3 and VOCALOID4 sequences (.vsqx)",
-     "VOCALOID4's cross-synthesis and growl curves", ClaimsXml, ReadVsqx},
+     "VOCALOID4's cross-synthesis and growl curves", nullptr, ClaimsXml, ReadVsqx},
     {"vpr", "VOCALOID5 Project (*.vpr)", "*.vpr", "VOCALOID5 and VOCALOID6 projects (.vpr)",
-     "a .vpr's effects, AI expression data, audio tracks and vibrato depth and rate curves", ClaimsZip,
-     ReadVpr},
+     "a .vpr's effects, AI expression data, audio tracks and vibrato depth and rate curves", nullptr,
+     ClaimsZip, ReadVpr},
+    // After both: a song's claim looks further than theirs, and a song never starts like either.
+    {"ust", "UTAU Sequence (*.ust)", "*.ust", "UTAU songs (.ust)",
+     "a .ust's voicebank and the settings of its samples (envelopes, flags, overlaps)",
+     "a .ust's pitch bends and vibrato", ClaimsUst, ReadUst},
 };
 
 const InputFormat& kFallbackInputFormat = kInputFormats[0];

@@ -16,11 +16,12 @@ struct Sequence;
 // source no row claims is read by the fallback row, whose reasons then say
 // what is wrong with it.
 struct InputFormat {
-  const char* name;         // "vsqx", "vpr"
+  const char* name;         // "vsqx", "vpr", "ust"
   const char* description;  // the Open dialog's, ending in "(" + patterns + ")"
   const char* patterns;     // the Open dialog's, several joined by ';': "*.vsqx"
   const char* kinds;        // what the help says is converted: "VOCALOID3 and VOCALOID4 sequences (.vsqx)"
   const char* left_out;     // what the help says has no VSQ counterpart
+  const char* not_read;     // what the help says is not read yet; null for nothing
   // Whether the source is of this format, by its bytes: source.Head() for a
   // look from the start, source.Read() at offsets (an archive's directory).
   // Null for a format only another row's read reaches.
@@ -34,7 +35,7 @@ struct InputFormat {
                std::string* reason);
 };
 
-constexpr std::size_t kInputFormatCount = 2;
+constexpr std::size_t kInputFormatCount = 3;
 extern const InputFormat kInputFormats[kInputFormatCount];
 
 // The row that reads what no row claims: the XML document, as it always was.

@@ -53,7 +53,7 @@ std::string StreamPieces::Join() {
   return bytes;
 }
 
-bool SourceFile::Open(std::string* reason) { return OpenSystemSource(path_, &system_, reason); }
+bool SourceFile::Open(std::string* reason) { return OpenPlatformSource(path_, &system_, reason); }
 
 std::string_view SourceFile::Head(std::size_t limit) {
   if (system_.streamed) return std::string_view(system_.bytes).substr(0, limit);
@@ -120,7 +120,7 @@ bool SourceFile::EndsWithZipEndRecord() {
 }
 
 void SourceFile::Close() {
-  system_ = SystemSource();
+  system_ = PlatformSource();
   std::string().swap(head_);
 }
 

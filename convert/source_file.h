@@ -41,19 +41,19 @@ class StreamPieces {
 };
 
 // The platform's open file under a source.
-class SystemFile : public ArchiveBytes {
+class PlatformFile : public ArchiveBytes {
  public:
-  virtual ~SystemFile() = default;
+  virtual ~PlatformFile() = default;
   // Read fails when a test injects a file fault; ReadRange is the read itself,
   // for looks that only route the source and which no test fails.
   virtual bool ReadRange(std::uint64_t offset, std::size_t count, void* into, std::string* reason) = 0;
 };
 
 // What the platform found at a path.
-struct SystemSource {
-  std::unique_ptr<SystemFile> file;  // a regular file, open; null for the rest
-  std::uint64_t size = 0;            // of the regular file
-  bool streamed = false;             // a pipe or a device, read whole into bytes
+struct PlatformSource {
+  std::unique_ptr<PlatformFile> file;  // a regular file, open; null for the rest
+  std::uint64_t size = 0;              // of the regular file
+  bool streamed = false;               // a pipe or a device, read whole into bytes
   std::string bytes;
 };
 
@@ -62,7 +62,7 @@ struct SystemSource {
 // False, with *reason, only when a pipe or a device cannot be read to its end
 // (a read fails, a named pipe gets no writer within a moment, it carries more
 // than kMaxStreamedSourceSize). Throws std::bad_alloc.
-bool OpenSystemSource(const char* path, SystemSource* source, std::string* reason);
+bool OpenPlatformSource(const char* path, PlatformSource* source, std::string* reason);
 
 // One source, open for the length of its read. Its bytes are read at offsets
 // (as an archive's are), looked at from the start (for claims), or taken whole.
@@ -70,7 +70,7 @@ class SourceFile final : public ArchiveBytes {
  public:
   explicit SourceFile(const char* path) : path_(path) {}
 
-  // Opens the source; false as OpenSystemSource.
+  // Opens the source; false as OpenPlatformSource.
   bool Open(std::string* reason);
 
   const char* path() const { return path_; }
@@ -101,7 +101,7 @@ class SourceFile final : public ArchiveBytes {
 
  private:
   const char* path_;
-  SystemSource system_;
+  PlatformSource system_;
   std::string head_;  // of a regular file: the first bytes read so far
 };
 

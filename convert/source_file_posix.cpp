@@ -15,7 +15,7 @@
 namespace quorvane {
 namespace {
 
-class PosixFile final : public SystemFile {
+class PosixFile final : public PlatformFile {
  public:
   ~PosixFile() override {
     if (fd_ >= 0) close(fd_);
@@ -114,7 +114,7 @@ bool ReadToEnd(int descriptor, bool named_pipe, std::string* bytes, std::string*
 
 }  // namespace
 
-bool OpenSystemSource(const char* path, SystemSource* source, std::string* reason) {
+bool OpenPlatformSource(const char* path, PlatformSource* source, std::string* reason) {
   // Made before the open, so that no descriptor is left open when memory runs out.
   std::unique_ptr<PosixFile> file(new PosixFile());
   if (!file->Open(path)) return true;

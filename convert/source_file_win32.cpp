@@ -11,7 +11,7 @@
 namespace quorvane {
 namespace {
 
-class Win32File final : public SystemFile {
+class Win32File final : public PlatformFile {
  public:
   ~Win32File() override {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
@@ -101,7 +101,7 @@ bool ReadToEnd(HANDLE handle, bool pipe, std::string* bytes, std::string* reason
 
 }  // namespace
 
-bool OpenSystemSource(const char* path, SystemSource* source, std::string* reason) {
+bool OpenPlatformSource(const char* path, PlatformSource* source, std::string* reason) {
   std::wstring wide;
   if (!Utf8ToWide(path, &wide) || wide.empty()) return true;
   // Made before the open, so that no handle is left open when memory runs out.

@@ -57,6 +57,17 @@ PY
     done
     flags=(-dict="$root/fuzz/vpr.dict" -max_len=262144)
     ;;
+  ust_reader_fuzzer)
+    # Each real song, in memory and through the driver (0x10) with ImportOPE + ImportVEL (0x03).
+    n=0
+    for seed in "$shared"/corpus/real/ust/*.ust; do
+      [ -f "$seed" ] || continue
+      n=$((n + 1))
+      { printf '\000'; cat "$seed"; } >"$corpus/seed-$n-plain"
+      { printf '\023'; cat "$seed"; } >"$corpus/seed-$n-driver"
+    done
+    flags=(-dict="$root/fuzz/ust.dict" -max_len=65536)
+    ;;
   json_events_fuzzer)
     # The first byte is the event that stops the read (0 for none); each real
     # project's JSON seeds it read whole and stopped early.

@@ -9,6 +9,8 @@
 #                                              MSXML's own load(path), and every real corpus file
 #   run_bench.sh --vpr [--runs=N]              .vpr projects, natively and under Wine: a generated
 #                                              100 000-note project and the largest real one
+#   run_bench.sh --ust [--notes=N,...] [--runs=N]  .ust songs beside their vsq4 twins, natively and
+#                                              under Wine: 10 000 to 300 000 sung notes
 #   run_bench.sh --score [--notes=N] [--runs=N]
 #                                              a generated 20 000-note MusicXML score, natively
 #                                              beside pugixml's load, under Wine beside MSXML's
@@ -55,6 +57,17 @@ case "${1:-}" in
 --score)
   shift
   run_score "$@"
+  ;;
+--ust)
+  shift
+  cmake --preset release -B build/bench -DQUORVANE_BUILD_BENCH=ON -DQUORVANE_BUILD_TESTS=OFF >/dev/null
+  cmake --build build/bench -j "$jobs" --target ust_bench
+  echo "native:"
+  build/bench/bench/ust_bench "$@" | tee build/bench/ust.txt
+  cmake --preset windows -B build/winbench -DQUORVANE_BUILD_BENCH=ON -DQUORVANE_BUILD_TESTS=OFF >/dev/null
+  cmake --build build/winbench -j "$jobs" --target ust_bench
+  echo "Windows build under Wine:"
+  scripts/wine_run.sh build/winbench/bench/ust_bench.exe "$@" 2>/dev/null | tr -d '\r' | tee build/winbench/ust.txt
   ;;
 --wine-table)
   shift

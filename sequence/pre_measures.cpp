@@ -14,6 +14,30 @@ bool TwinMeasure(std::int32_t bar, std::int32_t* measure) {
   return true;
 }
 
+bool FindSignatureBeforeStart(const std::vector<TimeSignature>& signatures, std::size_t* index,
+                              std::int32_t* tick) {
+  std::uint32_t at = 0;
+  std::int32_t measure = 0, numerator = 4, denominator = 4;
+  for (std::size_t i = 0; i < signatures.size(); ++i) {
+    const TimeSignature& signature = signatures[i];
+    const std::uint32_t bars =
+        static_cast<std::uint32_t>(signature.measure) - static_cast<std::uint32_t>(measure);
+    const std::int32_t span =
+        static_cast<std::int32_t>(bars * static_cast<std::uint32_t>(numerator) * kTicksPerWholeNote) /
+        denominator;
+    at += static_cast<std::uint32_t>(span);
+    measure = signature.measure;
+    numerator = signature.numerator;
+    denominator = signature.denominator;
+    if (static_cast<std::int32_t>(at) < 0) {
+      *index = i;
+      *tick = static_cast<std::int32_t>(at);
+      return true;
+    }
+  }
+  return false;
+}
+
 PreMeasureFault AddPreMeasures(Sequence& sequence, std::int32_t start_tempo) {
   sequence.pre_measure = kTwinPreMeasures;
   sequence.resolution = kTwinResolution;

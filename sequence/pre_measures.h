@@ -3,6 +3,7 @@
 
 #include <cstddef>  // std::size_t
 #include <cstdint>  // std::int32_t
+#include <vector>
 
 #include "sequence/sequence.h"
 
@@ -31,6 +32,13 @@ struct PreMeasureFault {
   std::size_t part = 0;
   std::int32_t length = 0;  // the pre-measures' ticks, once known
 };
+
+// The first of the twin's time signatures whose tick, by the 32-bit
+// arithmetic of the twin's conversion (each from the measures before it),
+// comes out before the start, which that conversion refuses: its index and
+// tick. False when none does. Every denominator must be above 0.
+bool FindSignatureBeforeStart(const std::vector<TimeSignature>& signatures, std::size_t* index,
+                              std::int32_t* tick);
 
 // Puts the song read into sequence (time signatures at twin measures, tempos
 // and parts at the source's ticks) behind kTwinPreMeasures pre-measures:

@@ -988,30 +988,16 @@ class ProjectBuilder final {
     return true;
   }
 
-  // The twin's conversion puts each time signature at a tick from the measures
-  // before it, as a 32-bit value; one that comes out before the start fails.
-  // Done here with the same arithmetic, so that the reason counts the project's signatures.
+  // The twin's conversion refuses a time signature whose tick comes out
+  // before the start; checked here, so that the reason counts the project's signatures.
   bool CheckSignatureTicks() {
     const std::size_t added = first_signature_number_ == 0 ? 1 : 0;
-    std::uint32_t tick = 0;
-    std::int32_t measure = 0, numerator = 4, denominator = 4;
-    for (std::size_t i = 0; i < sequence_.time_signatures.size(); ++i) {
-      const TimeSignature& signature = sequence_.time_signatures[i];
-      const std::int32_t span = static_cast<std::int32_t>(static_cast<std::uint32_t>(
-                                    static_cast<std::uint32_t>(signature.measure - std::int64_t{measure}) *
-                                    static_cast<std::uint32_t>(numerator) * kTicksPerWholeNote)) /
-                                denominator;
-      tick += static_cast<std::uint32_t>(span);
-      measure = signature.measure;
-      numerator = signature.numerator;
-      denominator = signature.denominator;
-      if (static_cast<std::int32_t>(tick) < 0) {
-        master_reason_ = PlaceLevel("time signature", i + 1 - added) + " of masterTrack falls at tick " +
-                         std::to_string(static_cast<std::int32_t>(tick)) + ", before the start";
-        return false;
-      }
-    }
-    return true;
+    std::size_t index = 0;
+    std::int32_t tick = 0;
+    if (!FindSignatureBeforeStart(sequence_.time_signatures, &index, &tick)) return true;
+    master_reason_ = PlaceLevel("time signature", index + 1 - added) + " of masterTrack falls at tick " +
+                     std::to_string(tick) + ", before the start";
+    return false;
   }
 
   SequenceBuilder out_;

@@ -100,6 +100,24 @@ TEST_F(CliTest, ConvertsBesideTheInput) {
   EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"broken.vsqx", "song.vsq", "song.vsqx"}));
 }
 
+// A song goes beside itself under the same name, as a document does; a song
+// that fails says where, and leaves the output it would have replaced.
+TEST_F(CliTest, ConvertsASongBesideItAndSaysWhereOneFails) {
+  WriteFileBytes(folder_ + "/tune.ust", "[#0000]\r\nLength=480\r\nLyric=a\r\nNoteNum=60\r\n");
+  WriteFileBytes(folder_ + "/bad.ust", "[#0000]\r\nLength=x\r\nLyric=a\r\n");
+  WriteFileBytes(folder_ + "/bad.vsq", "keep me");
+  const CliRun run = Vsqx2Vsq({folder_ + "/tune.ust", folder_ + "/bad.ust"});
+  EXPECT_EQ(run.status, kExitConversionFailed);
+  EXPECT_EQ(run.out, "1 converted, 1 failed\n");
+  EXPECT_TRUE(Contains(run.err, "vsqx2vsq: " + folder_ +
+                                    "/bad.ust: note [#0000] (line 2): Length \"x\" is not a whole number\n"))
+      << run.err;
+  EXPECT_EQ(ReadFileBytes(folder_ + "/tune.vsq").substr(0, 4), "MThd");
+  EXPECT_EQ(ReadFileBytes(folder_ + "/bad.vsq"), "keep me");
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"bad.ust", "bad.vsq", "broken.vsqx", "song.vsqx",
+                                                       "tune.ust", "tune.vsq"}));
+}
+
 TEST_F(CliTest, SeveralInputsReportEachFailureAndATotal) {
   WriteFileBytes(folder_ + "/broken.vsq", "keep me");
   const CliRun run = Vsqx2Vsq({good_, bad_, folder_ + "/absent.vsqx"});
@@ -160,9 +178,11 @@ TEST_F(CliTest, UsageErrors) {
 TEST_F(CliTest, HelpAndVersion) {
   const CliRun help = Vsqx2Vsq({"--help"});
   EXPECT_EQ(help.status, kExitSuccess);
-  EXPECT_TRUE(Contains(help.out, "Usage: vsqx2vsq [options] INPUT.vsqx|INPUT.vpr...\n"));
+  EXPECT_TRUE(Contains(help.out, "Usage: vsqx2vsq [options] INPUT.vsqx|INPUT.vpr|INPUT.ust...\n"));
   EXPECT_TRUE(Contains(help.out, "(.vsqx)")) << help.out;
   EXPECT_TRUE(Contains(help.out, "(.vpr)")) << help.out;
+  EXPECT_TRUE(Contains(help.out, "(.ust)")) << help.out;
+  EXPECT_TRUE(Contains(help.out, "Not read yet: a\n.ust's pitch bends and vibrato.")) << help.out;
   EXPECT_TRUE(
       Contains(help.out, "--codepage N    code page of the text in the VSQ file: 932, 936, 949, 950, 1252"));
   EXPECT_EQ(Vsqx2Vsq({"--version"}).out.rfind("vsqx2vsq ", 0), 0u);
@@ -686,7 +706,8 @@ TEST(DefaultOutputPath, ReplacesOnlyTheFileExtension) {
     const char* output;
   } cases[] = {
       {"a/b/song.vsqx", "a/b/song.vsq"},  {"song.VSQX", "song.vsq"}, {"a/song.vpr", "a/song.vsq"},
-      {"dir.v/song", "dir.v/song.vsq"},   {".hidden", ".hidden.vsq"},
+      {"a/song.ust", "a/song.vsq"},       {"song.UST", "song.vsq"},  {"dir.v/song", "dir.v/song.vsq"},
+      {".hidden", ".hidden.vsq"},
 #ifdef _WIN32
       {"dir.v\\song", "dir.v\\song.vsq"},
 #endif

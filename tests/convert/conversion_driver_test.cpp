@@ -128,12 +128,17 @@ const char kSingingProject[] =
     R"("notes":[{"pos":0,"duration":480,"number":60,"lyric":"a","phoneme":"a"}]}]}]})";
 const char kSilentProject[] = R"({"masterTrack":{},"voices":[],"tracks":[{"type":0}]})";
 
+// An UTAU song of one rest and one note.
+const char kSong[] =
+    "[#VERSION]\r\nUST Version1.2\r\n[#SETTING]\r\nTempo=120\r\n[#0000]\r\nLength=480\r\n"
+    "Lyric=R\r\n[#0001]\r\nLength=480\r\nLyric=a\r\nNoteNum=60\r\n[#TRACKEND]\r\n";
+
 std::string Convert(const std::string& input, const std::string& output, std::string* reason) {
   return ConvertSequenceFile(input.c_str(), output.c_str(), {}, reason) ? ReadFileBytes(output)
                                                                         : std::string();
 }
 
-TEST(ConversionDriver, TheContentTellsAProjectFromADocumentWhateverTheName) {
+TEST(ConversionDriver, TheContentTellsAProjectADocumentAndASongWhateverTheName) {
   const TempFolder temp;
   const std::string folder = temp.path();
   const std::string project = testing::ProjectZip(kSingingProject);
@@ -141,8 +146,10 @@ TEST(ConversionDriver, TheContentTellsAProjectFromADocumentWhateverTheName) {
   parts.tracks = MakeTrack(MakePart(1920, 1920, MakeNote(0, 480, 60)));
   const std::string document = MakeDocument(parts);
   std::string reason;
-  for (const auto& [bytes, names] : {std::pair{project, std::vector<std::string>{"p.vpr", "p.vsqx", "p"}},
-                                     std::pair{document, std::vector<std::string>{"d.vsqx", "d.vpr", "d"}}}) {
+  for (const auto& [bytes, names] :
+       {std::pair{project, std::vector<std::string>{"p.vpr", "p.vsqx", "p.ust", "p"}},
+        std::pair{document, std::vector<std::string>{"d.vsqx", "d.vpr", "d.ust", "d"}},
+        std::pair{std::string(kSong), std::vector<std::string>{"s.ust", "s.vsqx", "s.vpr", "s.UST", "s"}}}) {
     std::string first;
     for (const std::string& name : names) {
       WriteFileBytes(folder + "/" + name, bytes);
@@ -177,6 +184,39 @@ TEST(ConversionDriver, ProjectFailuresKeepTheDocumentsOrder) {
   };
   for (const Case& c : cases) {
     const std::string input = folder + "/in.vpr";
+    WriteFileBytes(input, c.bytes);
+    std::string reason;
+    EXPECT_TRUE(Convert(input, c.output, &reason).empty()) << c.what;
+    const bool prefix = c.reason.back() == ' ';
+    EXPECT_EQ(prefix ? reason.substr(0, c.reason.size()) : reason, c.reason) << c.what;
+    EXPECT_FALSE(FileExists(c.output)) << c.what;
+  }
+}
+
+// A song that cannot be loaded (above the size a song may have) fails before
+// the output is created; a song without a twin after, as a document does.
+TEST(ConversionDriver, SongFailuresKeepTheDocumentsOrder) {
+  const TempFolder temp;
+  const std::string folder = temp.path();
+  const std::string uncreatable = folder + "/no/such/folder/out.vsq";
+  std::string oversized = kSong;
+  oversized.resize(64 * 1024 * 1024 + 1, 'x');  // one long line after [#TRACKEND]
+  const struct Case {
+    const char* what;
+    std::string bytes;
+    std::string output;
+    std::string reason;  // whole, or its start where it ends in a blank
+  } cases[] = {
+      {"above 64 MiB", oversized, uncreatable,
+       "the song is 67108865 bytes; one above 64 MiB (67108864 bytes) is not read"},
+      {"no note section", "[#SETTING]\nTempo=120\n", folder + "/out.vsq", "the file has no note section"},
+      {"no note section, output uncreatable", "[#SETTING]\nTempo=120\n", uncreatable,
+       "cannot create the output file: "},
+      {"invalid text, output uncreatable", "[#0000]\nLyric=\x81\n", uncreatable,
+       "cannot create the output file: "},
+  };
+  for (const Case& c : cases) {
+    const std::string input = folder + "/in.ust";
     WriteFileBytes(input, c.bytes);
     std::string reason;
     EXPECT_TRUE(Convert(input, c.output, &reason).empty()) << c.what;
@@ -242,9 +282,9 @@ class PipeWriter {
   std::thread writer_;
 };
 
-// A pipe carries either kind, told by its first bytes as a file's are, and
+// A pipe carries any kind, told by its bytes as a file's are, and
 // converts to the file's bytes; what it cannot carry fails as a file would.
-TEST(ConversionDriver, APipeCarriesAProjectOrADocument) {
+TEST(ConversionDriver, APipeCarriesAProjectADocumentOrASong) {
   const TempFolder temp;
   const std::string folder = temp.path();
   testing::DocumentParts parts;
@@ -256,6 +296,8 @@ TEST(ConversionDriver, APipeCarriesAProjectOrADocument) {
   } cases[] = {
       {"a project", testing::ProjectZip(kSingingProject), ""},
       {"a document", MakeDocument(parts), ""},
+      {"a song", kSong, ""},
+      {"a song without a twin", "[#SETTING]\n", "the file has no note section"},
       {"neither", "PK\3 is not a header", "not a well-formed XML document: "},
       {"a broken archive", std::string("PK\3\4", 4) + "junk",
        "the archive is truncated: it has no end record"},

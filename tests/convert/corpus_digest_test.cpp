@@ -124,6 +124,29 @@ const CorpusDigest kCorpus[] = {
     {"vpr/sixbeeps-wave.vpr", kOpeVel, "bdf1a49c925419dcccec97df0754cf25b369bfe3975bd87bb39ee03d58010051"},
     {"vpr/utaformatix-generated.vpr", kPlain, "fa971ebfeb55e487ae52aaa40394a3aa792a99c55fae8dffe323d7cbb52fb41b"},
     {"vpr/utaformatix-generated.vpr", kOpeVel, "79556ff7706a8b639cbc7d243e61e6b0e2ce6ce97ba5aa435606ef32920b20e9"},
+
+    // UTAU songs. Each digest was recorded from tests/oracle/reference_convert.py
+    // on the song's vsq4 twin (built by tests/oracle/ust_to_vsq4.py), after
+    // reading the lyrics, phonemes, tempos and dynamics of every output through
+    // by hand and check_smf.py --strict read each back.
+    {"ust/gotau-EmptyOptionalValues.ust", kPlain, "c33769430b1b8226525c1f5223b764dd38a82b3bd63b7d32806374e4adec0c38"},
+    {"ust/gotau-EmptyOptionalValues.ust", kOpeVel, "109972afe6dc6f6abcdbadbaa8dc9eecc4b0a2578d74b6ee95d876ef3fe3b5f4"},
+    {"ust/gotau-Full.ust", kPlain, "a988f127741b3db22704c9095486fd596e56d3cd1a842aac82bc4640518cb61b"},
+    {"ust/gotau-Full.ust", kOpeVel, "7cd1a878d9e9c2565c3baf3b267ba425a79ffee5e133023255f266cab05cd6a1"},
+    {"ust/gotau-OpenUtau.ust", kPlain, "052386eae8d188423ffadd36ea96aab72b7ab0313ff1e01de06468a405f63dce"},
+    {"ust/gotau-OpenUtau.ust", kOpeVel, "4931c144298341749f48c317acfcfaf637e7f662f9d0c0ede28cde15d1a358c2"},
+    {"ust/gotau-OpenUtau_ShiftJIS.ust", kPlain, "052386eae8d188423ffadd36ea96aab72b7ab0313ff1e01de06468a405f63dce"},
+    {"ust/gotau-OpenUtau_ShiftJIS.ust", kOpeVel, "4931c144298341749f48c317acfcfaf637e7f662f9d0c0ede28cde15d1a358c2"},
+    {"ust/gotau-OpenUtau_UTF-8.ust", kPlain, "052386eae8d188423ffadd36ea96aab72b7ab0313ff1e01de06468a405f63dce"},
+    {"ust/gotau-OpenUtau_UTF-8.ust", kOpeVel, "4931c144298341749f48c317acfcfaf637e7f662f9d0c0ede28cde15d1a358c2"},
+    {"ust/helloutau-test.ust", kPlain, "97776121c0e4e2c83e06b6933864eabe2212e142e00cfa8ce4bf8db377cbac4b"},
+    {"ust/helloutau-test.ust", kOpeVel, "aa61fc52e33d163c836f94fbbd5752a873c851183514a8fd11d5885624bd6ecc"},
+    {"ust/kuresampler-test.ust", kPlain, "b688452e414424d148a32ad6e3a0f071e42a1d0dabd22ad07114e971e9bf620f"},
+    {"ust/kuresampler-test.ust", kOpeVel, "3e438836b5b8deacde61a42675f9a31744221ab9ddee910d9d7622eda772405f"},
+    {"ust/openutau-dummy.ust", kPlain, "070ac18eafeb17a1864a9e524f47a68f9d98fd1172ca12515c9dd86ae46a0579"},
+    {"ust/openutau-dummy.ust", kOpeVel, "070ac18eafeb17a1864a9e524f47a68f9d98fd1172ca12515c9dd86ae46a0579"},
+    {"ust/zuc2-example.ust", kPlain, "a2346cc3ada0f8b39d0bebd6c822299a989ccc8a93cc97ebe52e88f9a79db5ce"},
+    {"ust/zuc2-example.ust", kOpeVel, "a7df46eb57f3bd0b56d2f8ef7f4c7d4782e19f651f40b693f1188a76683b20d1"},
 };
 
 // The bytes the conversion writes for input, or "" when it fails.

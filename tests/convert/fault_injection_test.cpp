@@ -118,6 +118,11 @@ std::vector<Document> Documents() {
                      MakeTrack(MakePart(0, 1920, MakeNote(0, 480, 60, std::string(6000, 'a')))) +
                          MakeTrack(MakePart(0, 1920, MakeNote(0, 480, 62)), "U"),
                      ""})},
+      // A song too: its whole read, and a model with a dynamics point.
+      {"song", "[#SETTING]\r\nTempo=120\r\nProjectName=T\r\n[#0000]\r\nLength=480\r\nLyric=" +
+                   std::string(6000, 'a') +
+                   "\r\nNoteNum=60\r\nIntensity=50\r\n[#0001]\r\nLength=480\r\nLyric=a \xE3\x81\x8B\r\n"
+                   "NoteNum=62\r\n[#TRACKEND]\r\n"},
       // A project goes the same way once it is read (the content decides, not the name).
       {"project",
        testing::ProjectZip(
@@ -364,6 +369,19 @@ TEST_F(WholeRunTest, EveryFailedStepOfAProjectEndsCleanly) {
   std::string expected;
   ASSERT_TRUE(testing::ConvertText(document.text, &expected));
   SweepBoth("project", {"-o", kept, input}, [&] { return ReadFileBytes(kept); }, expected);
+}
+
+// A song's whole read, its decoding and its model fail as cleanly.
+TEST_F(WholeRunTest, EveryFailedStepOfASongEndsCleanly) {
+  const std::vector<Document> documents = Documents();
+  const Document& document = documents[documents.size() - 2];
+  ASSERT_EQ(std::string(document.name), "song");
+  const std::string input = folder_ + "/in.vsqx";
+  const std::string kept = folder_ + "/kept.vsq";
+  WriteFileBytes(input, document.text);
+  std::string expected;
+  ASSERT_TRUE(testing::ConvertText(document.text, &expected));
+  SweepBoth("song", {"-o", kept, input}, [&] { return ReadFileBytes(kept); }, expected);
 }
 
 }  // namespace

@@ -45,6 +45,15 @@ TEST(InputFormats, TheContentDecidesTheFormat) {
       {"text", "hello", "vsqx"},
       {"nothing", "", "vsqx"},
       {"a ZIP local header after a blank", " PK\3\4"s, "vsqx"},
+      // A song by a line that is one of its section headers, wherever it stands.
+      {"a song", "[#VERSION]\r\nUST Version1.2\r\n[#SETTING]\r\n", "ust"},
+      {"a song's note section after other lines", "Tempo=120\nx\n[#0000]\n", "ust"},
+      {"a song with a zero byte and bytes of no encoding", "\0\xFF\n[#TRACKEND]"s, "ust"},
+      {"a song after a byte order mark", "\xEF\xBB\xBF[#SETTING]\n", "ust"},
+      {"a song's header far on", std::string(70000, 'x') + "\n[#SETTING]\n", "ust"},
+      {"XML holding a song's line", "<a>\n[#SETTING]\n</a>", "vsqx"},
+      {"a ZIP holding a song's line", "PK\3\4\n[#SETTING]\n"s, "vpr"},
+      {"only lines like headers", "[#PREV]\n[#SETTING] \n[#setting]\n", "vsqx"},
   };
   for (const Case& c : cases) EXPECT_EQ(ClaimedBy(temp, c.bytes), c.format) << c.what;
 }

@@ -13,8 +13,9 @@ using namespace std::string_literals;
 
 const std::string kVsqxPair = "VOCALOID3 Sequence (*.vsqx)\0*.vsqx\0"s;
 const std::string kVprPair = "VOCALOID5 Project (*.vpr)\0*.vpr\0"s;
-// What goes before an "all files" entry of a list that offers neither kind.
-const std::string kPair = kVsqxPair + kVprPair;
+const std::string kUstPair = "UTAU Sequence (*.ust)\0*.ust\0"s;
+// What goes before an "all files" entry of a list that offers none of the kinds.
+const std::string kPair = kVsqxPair + kVprPair + kUstPair;
 
 constexpr char kUntouched = '\x7f';
 
@@ -40,11 +41,16 @@ TEST(RebuildFilterList, InsertsThePairBeforeEachAllFilesEntry) {
       {"description without a pattern ends the list", "All Files (*.*)\0\0"s,
        kPair + "All Files (*.*)\0\0\0"s},
       // A list another copy of the plug-in rebuilt already gets no second pair of a kind.
-      {"both kinds offered", kPair + "All Files (*.*)\0*.*\0\0"s, kPair + "All Files (*.*)\0*.*\0\0"s},
-      {"vsqx offered, vpr missing", kVsqxPair + "All Files (*.*)\0*.*\0\0"s,
-       kVsqxPair + kVprPair + "All Files (*.*)\0*.*\0\0"s},
+      {"every kind offered", kPair + "All Files (*.*)\0*.*\0\0"s, kPair + "All Files (*.*)\0*.*\0\0"s},
+      {"vsqx offered, vpr and ust missing", kVsqxPair + "All Files (*.*)\0*.*\0\0"s,
+       kVsqxPair + kVprPair + kUstPair + "All Files (*.*)\0*.*\0\0"s},
+      {"an older copy's vsqx and vpr pairs: ust alone added",
+       kVsqxPair + kVprPair + "All Files (*.*)\0*.*\0\0"s,
+       kVsqxPair + kVprPair + kUstPair + "All Files (*.*)\0*.*\0\0"s},
       {"vpr offered by the host's own words", "Projects (*.vpr)\0*.vpr\0All (*.*)\0*.*\0\0"s,
-       "Projects (*.vpr)\0*.vpr\0"s + kVsqxPair + "All (*.*)\0*.*\0\0"s},
+       "Projects (*.vpr)\0*.vpr\0"s + kVsqxPair + kUstPair + "All (*.*)\0*.*\0\0"s},
+      {"ust offered by the host's own words", "Songs (*.ust)\0*.ust\0All (*.*)\0*.*\0\0"s,
+       "Songs (*.ust)\0*.ust\0"s + kVsqxPair + kVprPair + "All (*.*)\0*.*\0\0"s},
       {"(*.vsqx) not at the end is no offer", "x (*.vsqx) y\0*.vsqx\0All (*.*)\0*.*\0\0"s,
        "x (*.vsqx) y\0*.vsqx\0"s + kPair + "All (*.*)\0*.*\0\0"s},
   };
@@ -110,18 +116,19 @@ TEST(FilterIndex, FollowsTheHostsEntriesThroughTheInsertedPairs) {
   const IndexCase cases[] = {
       {"no pair inserted", "VSQ (*.vsq)\0*.vsq\0MID (*.mid)\0*.mid\0\0"s, 2, 2},
       {"before the inserted pairs", vsq_all, 1, 1},
-      {"the all-files entry", vsq_all, 2, 4},
+      {"the all-files entry", vsq_all, 2, 5},
       {"custom filter", vsq_all, 0, 0},
-      {"past the end", vsq_all, 3, 5},
-      {"first of two all-files entries", two_all, 1, 3},
-      {"between two insertions", two_all, 2, 4},
-      {"second all-files entry", two_all, 3, 7},
-      {"after both insertions", two_all, 4, 8},
-      {"past the end of several", two_all, 9, 13},
+      {"past the end", vsq_all, 3, 6},
+      {"first of two all-files entries", two_all, 1, 4},
+      {"between two insertions", two_all, 2, 5},
+      {"second all-files entry", two_all, 3, 9},
+      {"after both insertions", two_all, 4, 10},
+      {"past the end of several", two_all, 9, 15},
       {"null list", "", 2, 2},
-      {"only the vpr pair inserted", "V (*.vsqx)\0*.vsqx\0All (*.*)\0*.*\0M\0*.mid\0\0"s, 2, 3},
-      {"after the lone vpr pair", "V (*.vsqx)\0*.vsqx\0All (*.*)\0*.*\0M\0*.mid\0\0"s, 3, 4},
-      {"both kinds offered", kPair + "All (*.*)\0*.*\0\0"s, 3, 3},
+      {"only the vpr and ust pairs inserted", "V (*.vsqx)\0*.vsqx\0All (*.*)\0*.*\0M\0*.mid\0\0"s, 2, 4},
+      {"after the vpr and ust pairs", "V (*.vsqx)\0*.vsqx\0All (*.*)\0*.*\0M\0*.mid\0\0"s, 3, 5},
+      {"only the ust pair inserted", kVsqxPair + kVprPair + "All (*.*)\0*.*\0\0"s, 3, 4},
+      {"every kind offered", kPair + "All (*.*)\0*.*\0\0"s, 4, 4},
   };
   for (const IndexCase& c : cases) {
     const char* host = c.host.empty() ? nullptr : c.host.c_str();
@@ -132,9 +139,9 @@ TEST(FilterIndex, FollowsTheHostsEntriesThroughTheInsertedPairs) {
 
 TEST(FilterIndex, TheInsertedEntriesAnswerTheAllFilesEntryAfterThem) {
   const std::string two_all = "A (*.*)\0*.*\0VSQ (*.vsq)\0*.vsq\0B (*.*)\0*.*\0\0"s;
-  // Dialog entries: vsqx, vpr, A, VSQ, vsqx, vpr, B.
-  const std::uint32_t expected_host[] = {1, 1, 1, 2, 3, 3, 3};
-  for (std::uint32_t dialog = 1; dialog <= 7; ++dialog) {
+  // Dialog entries: vsqx, vpr, ust, A, VSQ, vsqx, vpr, ust, B.
+  const std::uint32_t expected_host[] = {1, 1, 1, 1, 2, 3, 3, 3, 3};
+  for (std::uint32_t dialog = 1; dialog <= 9; ++dialog) {
     EXPECT_EQ(FilterIndexToHost(two_all.c_str(), dialog), expected_host[dialog - 1]) << "entry " << dialog;
   }
   EXPECT_EQ(FilterIndexToDialog(two_all.c_str(), UINT32_MAX), UINT32_MAX);

@@ -23,7 +23,7 @@ TEST(IsSequenceDefaultExtension, MatchesVsqAndMidExactly) {
   }
 }
 
-TEST(HasDocumentExtension, MatchesEitherSuffixInAnyCase) {
+TEST(HasDocumentExtension, MatchesEverySuffixInAnyCase) {
   const TextCase cases[] = {
       {"C:\\songs\\a.vsqx", true},
       {"C:\\songs\\A.VSQX", true},
@@ -42,6 +42,14 @@ TEST(HasDocumentExtension, MatchesEitherSuffixInAnyCase) {
       {"a.vprx", false},
       {"a.vpr.vsq", false},
       {"vpr", false},
+      {"C:\\songs\\a.ust", true},
+      {"C:\\songs\\A.UST", true},
+      {"x.uSt", true},
+      {".ust", true},
+      {"a.us", false},
+      {"a.ustx", false},
+      {"a.ust.vsq", false},
+      {"ust", false},
       {"", false},
       {nullptr, false},
   };

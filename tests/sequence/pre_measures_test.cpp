@@ -83,5 +83,34 @@ TEST(TwinMeasure, MovesEveryBarButTheFirst) {
   EXPECT_FALSE(TwinMeasure(2147483644, &measure));
 }
 
+// The twin's conversion counts each signature's tick from the one before it in
+// 32 bits, with the numerator and denominator in force until then.
+TEST(FindSignatureBeforeStart, FollowsTheWritersArithmetic) {
+  struct Case {
+    const char* what;
+    std::vector<TimeSignature> signatures;
+    bool found;
+    std::size_t index;
+    std::int32_t tick;
+  };
+  const Case cases[] = {
+      {"none", {}, false, 0, 0},
+      {"an ordinary song", {{0, 4, 4}, {12, 3, 4}, {20, 7, 8}}, false, 0, 0},
+      {"300 000 000 bars wrap to a tick above 0", {{0, 4, 4}, {300000004, 4, 4}}, false, 0, 0},
+      {"a million bars wrap below 0", {{0, 4, 4}, {5, 4, 4}, {1000004, 4, 4}}, true, 2, -227475968},
+      {"3/4 before it keeps it above 0", {{0, 3, 4}, {1000004, 4, 4}}, false, 0, 0},
+      {"255/1 bars wrap sooner", {{0, 255, 1}, {5000, 4, 4}}, true, 1, -1846967296},
+  };
+  for (const Case& test : cases) {
+    std::size_t index = 99;
+    std::int32_t tick = 1;
+    EXPECT_EQ(FindSignatureBeforeStart(test.signatures, &index, &tick), test.found) << test.what;
+    if (test.found) {
+      EXPECT_EQ(index, test.index) << test.what;
+      EXPECT_EQ(tick, test.tick) << test.what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -413,6 +413,9 @@ TEST(VprReader, RefusesValuesTheTwinCannotHoldNamingThePlace) {
        "\"value\" in tempo 1 of masterTrack is 357, slower than a MIDI tempo can express", Stage::kHeader},
       {"global tempo", with_master(R"({"tempo":{"global":{"value":-5},"events":[{"pos":10,"value":358}]}})"),
        "\"value\" in \"global\" of \"tempo\" of masterTrack is -5, which is no tempo", Stage::kHeader},
+      {"a signature whose tick wraps below 0, the made-up 4/4 not counted",
+       with_master(R"({"timeSig":{"events":[{"bar":1,"numer":4,"denom":4},{"bar":1000000,"numer":4,"denom":4}]}})"),
+       "time signature 2 of masterTrack falls at tick -227475968, before the start", Stage::kHeader},
   });
   // The slowest tempo a MIDI file holds, and the character's range.
   EXPECT_EQ(Read(with_master(R"({"tempo":{"events":[{"pos":0,"value":358}]}})")).stop.reason, "");

@@ -8,8 +8,9 @@
 // pair.vsqx\b.vsqx (all the same document), broken.vsqx and "a b.vsqx" (a
 // broken one), and the reference conversions of the song: expected.vsq for
 // this run's settings and other.vsq for the other settings. The vpr scenario
-// also wants project.vpr and its conversion project.vsq; two_copies_* want a
-// second copy of the plug-in, Quorvane-old.hmp.
+// also wants project.vpr and its conversion project.vsq, the ust scenario
+// utau_song.UST and its conversion utau.vsq; two_copies_* want a second copy
+// of the plug-in, Quorvane-old.hmp.
 #include <windows.h>
 // After windows.h, which they need.
 #include <commdlg.h>
@@ -457,11 +458,11 @@ void ScenarioFilterIndex(Harness& harness) {
     Check(result == TRUE && call.dialog.nFilterIndex == 2,
           "index 2: the host gets " + std::to_string(call.dialog.nFilterIndex) + " back");
   }
-  // Either inserted entry answers the host's all-files entry after it.
+  // Each inserted entry answers the host's all-files entry after it.
   const struct {
     int entry;
     const char* round;
-  } picks[] = {{1, "the vsqx entry picked"}, {2, "the vpr entry picked"}};
+  } picks[] = {{1, "the vsqx entry picked"}, {2, "the vpr entry picked"}, {3, "the ust entry picked"}};
   for (const auto& pick : picks) {
     DialogCall call("mid");
     call.dialog.nFilterIndex = 1;
@@ -849,6 +850,12 @@ void ScenarioUnusableEntry(Harness& harness) {
   Check(plugin.initialize() == 1 && harness.EntryIsJump(), "with the entry as it was, Initialize patches");
 }
 
+// A real UTAU song, its extension in capitals.
+void ScenarioUst(Harness& harness) {
+  DialogCall call("vsq");
+  if (ConvertSong(harness, "utau_song.UST", &call, "a real .ust song", -1, "utau.vsq")) Release(harness);
+}
+
 // A fault in the plug-in ends the run at once, saying where, instead of
 // waiting for a debugger that nobody attends.
 LONG WINAPI ReportCrash(EXCEPTION_POINTERS* exception) {
@@ -896,6 +903,7 @@ int main(int argc, char** argv) {
       {"other_hooks", {ScenarioOtherHooks, Ending::kFinalize}},
       {"other_hook_unhooks", {ScenarioOtherHookUnhooks, Ending::kFinalize}},
       {"unusable_entry", {ScenarioUnusableEntry, Ending::kFinalize}},
+      {"ust", {ScenarioUst, Ending::kFinalize}},
   };
   if (argc != 2 || scenarios.count(argv[1]) == 0) {
     std::string names;

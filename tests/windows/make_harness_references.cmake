@@ -1,6 +1,7 @@
 # Converts the harness song once for every scenario with this build's vsqx2vsq.exe:
 # plain.vsq with both switches off, vel.vsq with ImportVEL on; and the real
-# project PROJECT_FILE as project.vsq, when this build reads .vpr projects.
+# project PROJECT_FILE as project.vsq, when this build reads .vpr projects, and
+# the real song SONG_FILE as utau.vsq.
 cmake_minimum_required(VERSION 3.22)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
@@ -24,4 +25,12 @@ execute_process(COMMAND ${EMULATOR} ${VSQX2VSQ} -o project.vsq project.vpr
                 WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE reason)
 if(NOT status EQUAL 0)
   message(STATUS "vsqx2vsq cannot convert ${PROJECT_FILE} (${status}): ${reason}")
+endif()
+
+# The song under a name whose extension is in capitals, as the ust scenario opens it.
+configure_file(${SONG_FILE} ${WORK_DIR}/utau_song.UST COPYONLY)
+execute_process(COMMAND ${EMULATOR} ${VSQX2VSQ} -o utau.vsq utau_song.UST
+                WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE status ERROR_VARIABLE reason)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the reference conversion of ${SONG_FILE} failed (${status}): ${reason}")
 endif()

@@ -82,6 +82,11 @@ if(SCENARIO STREQUAL "vpr")
   configure_file(${REFERENCES}/project.vsq ${WORK_DIR}/project.vsq COPYONLY)
 endif()
 
+if(SCENARIO STREQUAL "ust")
+  configure_file(${SONG_FILE} ${WORK_DIR}/utau_song.UST COPYONLY)
+  configure_file(${REFERENCES}/utau.vsq ${WORK_DIR}/utau.vsq COPYONLY)
+endif()
+
 get_filename_component(harness_name ${HARNESS} NAME)
 execute_process(COMMAND ${EMULATOR} ${WORK_DIR}/${harness_name} ${SCENARIO}
                 WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE status)
