@@ -7,12 +7,13 @@
 //
 // The score (default 20 000 notes; --quick 2 000) is timed in rounds (--runs,
 // default 5; --quick 1), the conversion and the load in turn in every round so
-// that the noise of a shared machine meets both alike, fastest of each. Then
-// each of the conversion, the load and an idle start runs once a round in a
-// fresh process that reports its processor time and peak memory (VmHWM
-// natively, the peak working set on Windows), fastest and smallest of each.
-// Figures are reported, never asserted; a failed conversion is reported with
-// its reason, and the exit status is then 1.
+// that the noise of a shared machine meets both alike, fastest of each: warm,
+// with the file and the heap the rounds before left. Then each of the
+// conversion, the load and an idle start runs once a round in a fresh process
+// that reports its processor time and peak memory (VmHWM natively, the peak
+// working set on Windows), fastest and smallest of each: cold, the idle
+// start's time taken off. Figures are reported, never asserted; a failed
+// conversion is reported with its reason, and the exit status is then 1.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>  // std::atoi
@@ -78,8 +79,8 @@ void KeepSmallest(long* best, long kb) {
 }
 
 struct Figures {
-  double convert = -1, load = -1;              // seconds, in this process
-  double fresh_convert = -1, fresh_load = -1;  // processor seconds of a fresh process
+  double convert = -1, load = -1;                               // seconds, in this process
+  double fresh_convert = -1, fresh_load = -1, fresh_idle = -1;  // processor seconds of a fresh process
   long peak_convert = -1, peak_load = -1, peak_idle = -1;
   std::string failure;  // why the conversion failed; empty when it did not
 };
@@ -117,7 +118,10 @@ void MeasureFresh(const std::string& self, const std::string& input, const std::
       KeepSmallest(&f->peak_load, load.peak_kb);
     }
     const ChildMeasure idle = MeasureChild(self, "idle", input, output);
-    if (idle.peak_kb >= 0) KeepSmallest(&f->peak_idle, idle.peak_kb);
+    if (idle.peak_kb >= 0) {
+      KeepFastest(&f->fresh_idle, idle.cpu_seconds);
+      KeepSmallest(&f->peak_idle, idle.peak_kb);
+    }
   }
 }
 
@@ -142,18 +146,28 @@ std::string Ratio(double a, double b) {
   return text;
 }
 
+// A cold time: the fresh process's processor time less an idle start's.
+double Cold(double fresh, double idle) { return fresh < 0 || idle < 0 ? -1 : fresh - idle; }
+
 void PrintRow(int notes, std::size_t bytes, const Figures& f) {
+  const double cold_convert = Cold(f.fresh_convert, f.fresh_idle),
+               cold_load = Cold(f.fresh_load, f.fresh_idle);
+  const long above_idle_convert = f.peak_convert < 0 || f.peak_idle < 0 ? -1 : f.peak_convert - f.peak_idle;
+  const long above_idle_load = f.peak_load < 0 || f.peak_idle < 0 ? -1 : f.peak_load - f.peak_idle;
   std::printf(
-      "| build | DOM | notes | score MB | convert ms | load ms | convert / load | fresh convert ms "
-      "| fresh load ms | ratio | peak convert MB | peak load MB | idle MB | ratio |\n"
-      "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
-  std::printf("| %s | %s | %d | %.2f | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", kBuild,
+      "| build | DOM | notes | score MB | warm convert ms | warm load ms | warm convert / load | cold "
+      "convert ms "
+      "| cold load ms | cold convert / load | peak convert MB | peak load MB | idle MB | peak convert / load "
+      "| above idle convert / load |\n"
+      "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  std::printf("| %s | %s | %d | %.2f | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", kBuild,
               kLoadName, notes, bytes / 1e6, Milliseconds(f.convert).c_str(), Milliseconds(f.load).c_str(),
-              Ratio(f.convert, f.load).c_str(), Milliseconds(f.fresh_convert).c_str(),
-              Milliseconds(f.fresh_load).c_str(), Ratio(f.fresh_convert, f.fresh_load).c_str(),
+              Ratio(f.convert, f.load).c_str(), Milliseconds(cold_convert).c_str(),
+              Milliseconds(cold_load).c_str(), Ratio(cold_convert, cold_load).c_str(),
               Megabytes(f.peak_convert).c_str(), Megabytes(f.peak_load).c_str(),
               Megabytes(f.peak_idle).c_str(),
-              Ratio(static_cast<double>(f.peak_convert), static_cast<double>(f.peak_load)).c_str());
+              Ratio(static_cast<double>(f.peak_convert), static_cast<double>(f.peak_load)).c_str(),
+              Ratio(static_cast<double>(above_idle_convert), static_cast<double>(above_idle_load)).c_str());
 }
 
 bool WriteScore(int notes, const std::string& path, std::size_t* bytes) {
