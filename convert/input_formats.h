@@ -16,7 +16,7 @@ struct Sequence;
 // source no row claims is read by the fallback row, whose reasons then say
 // what is wrong with it.
 struct InputFormat {
-  const char* name;         // "vsqx", "vpr", "ust"
+  const char* name;         // "vsqx", "vpr", "ust", "musicxml"
   const char* description;  // the Open dialog's, ending in "(" + patterns + ")"
   const char* patterns;     // the Open dialog's, several joined by ';': "*.vsqx"
   const char* kinds;        // what the help says is converted: "VOCALOID3 and VOCALOID4 sequences (.vsqx)"
@@ -35,7 +35,7 @@ struct InputFormat {
                std::string* reason);
 };
 
-constexpr std::size_t kInputFormatCount = 3;
+constexpr std::size_t kInputFormatCount = 4;
 extern const InputFormat kInputFormats[kInputFormatCount];
 
 // The row that reads what no row claims: the XML document, as it always was.

@@ -97,6 +97,11 @@ bool SourceFile::Contents(std::size_t limit, std::string_view* bytes, std::strin
 
 bool SourceFile::Read(std::uint64_t offset, std::size_t count, void* into, std::string* reason) {
   if (system_.file != nullptr) return system_.file->Read(offset, count, into, reason);
+  return Look(offset, count, into, reason);
+}
+
+bool SourceFile::Look(std::uint64_t offset, std::size_t count, void* into, std::string* reason) {
+  if (system_.file != nullptr) return system_.file->ReadRange(offset, count, into, reason);
   const std::string& bytes = system_.bytes;
   if (offset > bytes.size() || count > bytes.size() - offset) {
     *reason = "the archive is truncated";

@@ -91,6 +91,10 @@ class SourceFile final : public ArchiveBytes {
   // Count bytes at offset, for archive readers; false with "cannot read the document: ...".
   bool Read(std::uint64_t offset, std::size_t count, void* into, std::string* reason) override;
 
+  // The same read for a look that only routes the source (which archive it
+  // is), never failed by a test, as Head is not.
+  bool Look(std::uint64_t offset, std::size_t count, void* into, std::string* reason);
+
   // Whether the source ends as a ZIP archive does (HoldsZipEndRecord), never
   // failed by a test: an archive, whatever comes before it.
   bool EndsWithZipEndRecord();

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Converts every fixture, the fuzzers' seeds, every corpus document (VOCALOID3
-# and VOCALOID4 documents, VOCALOID5/6 projects, UTAU songs) and the documents of the fuzz
+# and VOCALOID4 documents, VOCALOID5/6 projects, UTAU songs, MusicXML scores) and the documents of the fuzz
 # corpus with the native vsqx2vsq and with vsqx2vsq.exe under Wine, and fails listing each document on which
 # the two disagree: one converts and the other fails, both convert to
 # different bytes, or both fail for different reasons. Where both refuse a
@@ -13,8 +13,9 @@
 # settings (bit 0 ImportOPE, bit 1 ImportVEL, bits 2-3 the code page: the
 # default, 949, 1252, 936) and the rest is the document; each converts once
 # with those. The fuzz corpus folders are those given, or else those
-# scripts/run_fuzzers.sh grows for documents and for songs
-# (build/fuzz/fuzz-work/corpus-convert_document_fuzzer, corpus-ust_reader_fuzzer)
+# scripts/run_fuzzers.sh grows for documents, songs and scores
+# (build/fuzz/fuzz-work/corpus-convert_document_fuzzer, corpus-ust_reader_fuzzer,
+# corpus-musicxml_reader_fuzzer)
 # when they are there. Everything is written to a temporary folder, nothing into
 # the repository.
 # Usage: scripts/compare_platforms.sh NATIVE_BUILD_DIR WINDOWS_BUILD_DIR [FUZZ_CORPUS_DIR...]
@@ -33,7 +34,7 @@ for program in "$native" "$windows"; do
   [ -f "$program" ] || { echo "$0: no $program; build it first" >&2; exit 2; }
 done
 if [ $# -eq 0 ]; then
-  for grown in convert_document_fuzzer ust_reader_fuzzer; do
+  for grown in convert_document_fuzzer ust_reader_fuzzer musicxml_reader_fuzzer; do
     [ -d "$repo/build/fuzz/fuzz-work/corpus-$grown" ] && set -- "$@" "$repo/build/fuzz/fuzz-work/corpus-$grown"
   done
 fi
@@ -42,7 +43,7 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/quorvane-platforms.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
 # The inputs, copied so that each side writes its .vsq beside its own copy.
-folders="fixtures bad seeds corpus corpus4 vpr ust"
+folders="fixtures bad seeds corpus corpus4 vpr ust musicxml"
 for folder in $folders; do mkdir -p "$work/inputs/$folder"; done
 copy() {  # copy FOLDER FILES...
   folder="$1"
@@ -52,12 +53,13 @@ copy() {  # copy FOLDER FILES...
 }
 copy fixtures "$repo"/tests/fixtures/*.vsqx "$repo/examples/demo.vsqx"
 copy bad "$repo"/tests/fixtures/bad/*.vsqx
-copy seeds "$repo"/fuzz/seeds/*.vsqx
+copy seeds "$repo"/fuzz/seeds/*.vsqx "$repo"/fuzz/seeds/*.musicxml
 if [ -n "$shared" ]; then
   copy corpus "$shared"/corpus/real/vsqx/*.vsqx
   copy corpus4 "$shared"/corpus/real/vsqx4/*.vsqx
   copy vpr "$shared"/corpus/real/vpr/*.vpr
   copy ust "$shared"/corpus/real/ust/*.ust
+  copy musicxml "$shared"/corpus/real/musicxml/*.musicxml
 else
   echo "$0: no ../shared beside the repository; comparing without the corpus" >&2
 fi
@@ -93,7 +95,7 @@ compare() {
   name="$1"
   options="$2"
   shift 2
-  documents="$(cd "$work/inputs" && for folder in "$@"; do ls "$folder"/*.vsqx "$folder"/*.vpr "$folder"/*.ust 2>/dev/null || true; done)"
+  documents="$(cd "$work/inputs" && for folder in "$@"; do ls "$folder"/*.vsqx "$folder"/*.vpr "$folder"/*.ust "$folder"/*.musicxml 2>/dev/null || true; done)"
   [ -n "$documents" ] || return 0
   for side in native windows; do
     mkdir -p "$work/$side/$name"

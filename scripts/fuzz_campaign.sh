@@ -87,6 +87,19 @@ PY
     done
     flags=(-dict="$root/fuzz/vpr.dict" -max_len=65536)
     ;;
+  musicxml_reader_fuzzer)
+    # Each score as a document (0x00), through the driver with ImportOPE + ImportVEL
+    # (0x13), and packed into an archive (0x20, 0x33).
+    n=0
+    for seed in "$root"/fuzz/seeds/*.musicxml "$shared"/corpus/real/musicxml/*.musicxml; do
+      [ -f "$seed" ] || continue
+      n=$((n + 1))
+      for choice in 000 023 040 063; do
+        { printf "\\$choice"; cat "$seed"; } >"$corpus/seed-$n-$choice"
+      done
+    done
+    flags=(-dict="$root/fuzz/musicxml.dict" -max_len=65536)
+    ;;
   filter_list_fuzzer)
     for seed in "$root"/fuzz/filter_seeds/*; do
       [ -f "$seed" ] && cp "$seed" "$corpus/"

@@ -6,7 +6,10 @@
 
 namespace quorvane {
 
-std::size_t DecodeUtf8(const unsigned char* s, std::size_t size, std::size_t i, char32_t* code) {
+namespace {
+
+// DecodeUtf8, inlined into this file's loops.
+inline std::size_t Utf8Character(const unsigned char* s, std::size_t size, std::size_t i, char32_t* code) {
   const unsigned char c = s[i];
   if (c < 0x80) {
     *code = c;
@@ -30,6 +33,12 @@ std::size_t DecodeUtf8(const unsigned char* s, std::size_t size, std::size_t i, 
   }
   if (*code < least || *code > 0x10FFFF || IsSurrogate(*code)) return 0;
   return extra + 1;
+}
+
+}  // namespace
+
+std::size_t DecodeUtf8(const unsigned char* s, std::size_t size, std::size_t i, char32_t* code) {
+  return Utf8Character(s, size, i, code);
 }
 
 bool StartsEncodedSurrogate(const unsigned char* s, std::size_t size, std::size_t i) {
@@ -90,7 +99,7 @@ bool AppendUtf8AsUtf16(std::string_view utf8, std::u16string* out, std::size_t* 
         continue;
       }
       char32_t code = 0;
-      const std::size_t length = DecodeUtf8(s, size, i, &code);
+      const std::size_t length = Utf8Character(s, size, i, &code);
       if (length == 0) {
         out->append(units, count);
         if (invalid_at != nullptr) *invalid_at = i;

@@ -62,8 +62,9 @@ struct EntryRecord {
 };
 
 // Finds the end record and walks the directory; *entry is the one entry of the wanted name.
+// With count given, entries of the name are only counted, any number of them.
 bool FindEntry(ArchiveBytes* archive, std::uint64_t size, const ArchiveEntry& wanted, EntryRecord* entry,
-               std::string* reason) {
+               std::string* reason, std::size_t* count = nullptr) {
   unsigned char head[4];
   if (size < 4) return Fail(reason, "not a ZIP archive");
   if (!archive->Read(0, sizeof head, head, reason)) return false;
@@ -123,7 +124,7 @@ bool FindEntry(ArchiveBytes* archive, std::uint64_t size, const ArchiveEntry& wa
     if (name_length == name.size()) {
       if (!archive->Read(at + kDirectoryHeaderSize, name.size(), &name[0], reason)) return false;
       if (IsEntryName(name, wanted.name)) {
-        if (++found == 2)
+        if (++found == 2 && count == nullptr)
           return Fail(reason, std::string("the archive holds two ") + wanted.name + " entries");
         entry->flags = Read16(header + 8);
         entry->method = Read16(header + 10);
@@ -137,7 +138,8 @@ bool FindEntry(ArchiveBytes* archive, std::uint64_t size, const ArchiveEntry& wa
     at += record_size;
     left -= record_size;
   }
-  if (found == 0) return Fail(reason, std::string("the archive holds no ") + wanted.name);
+  if (count != nullptr) *count = found;
+  if (found == 0 && count == nullptr) return Fail(reason, std::string("the archive holds no ") + wanted.name);
   return true;
 }
 
@@ -291,6 +293,12 @@ bool ReadArchiveEntry(const void* archive, std::size_t size, const ArchiveEntry&
                       std::string* reason) {
   MemoryArchive bytes(archive, size);
   return ReadArchiveEntry(bytes, size, entry, data, reason);
+}
+
+bool CountArchiveEntries(ArchiveBytes& archive, std::uint64_t size, const char* name, std::size_t* count,
+                         std::string* reason) {
+  EntryRecord entry;
+  return FindEntry(&archive, size, ArchiveEntry{name, name, 0}, &entry, reason, count);
 }
 
 }  // namespace quorvane

@@ -58,4 +58,11 @@ bool ReadArchiveEntry(ArchiveBytes& archive, std::uint64_t size, const ArchiveEn
 bool ReadArchiveEntry(const void* archive, std::size_t size, const ArchiveEntry& entry, std::string* data,
                       std::string* reason);
 
+// How many entries of the archive's central directory have the name, with
+// every '\' read as '/': what tells archives of two formats apart. False, with
+// *reason, when the archive or its directory cannot be read (ReadArchiveEntry
+// would fail with the same reason).
+bool CountArchiveEntries(ArchiveBytes& archive, std::uint64_t size, const char* name, std::size_t* count,
+                         std::string* reason);
+
 }  // namespace quorvane

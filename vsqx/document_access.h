@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstddef>  // std::size_t
-#include <cstdint>  // std::int32_t
+#include <cstdint>  // std::int32_t, std::uint8_t
 #include <string>
 #include <vector>
 
@@ -31,6 +31,9 @@ class Node {
 // Opaque: the backend's loaded DOM.
 struct SequenceDocument;
 
+// Which documents may carry a DOCTYPE (vsqx/xml_document_check.h).
+struct DoctypeRule;
+
 // The largest document the Windows build hands to its DOM, MSXML, whose tree
 // takes about 100 bytes a node: up to 40 bytes of memory for each byte of a
 // document (a node every 2.5 bytes, "<a/>" and a line end), 13 to 19 for
@@ -45,6 +48,12 @@ constexpr std::size_t kMaxPlatformDomDocumentBytes = 32000000;
 // than kMaxPlatformDomDocumentBytes on Windows, ...).
 SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason);
 SequenceDocument* LoadSequenceDocumentFromMemory(const void* bytes, std::size_t size, std::string* reason);
+
+// The same for documents that may carry a DOCTYPE by the rule; its identifiers
+// are never fetched, opened or resolved, on either platform.
+SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason, const DoctypeRule& doctype);
+SequenceDocument* LoadSequenceDocumentFromMemory(const void* bytes, std::size_t size, std::string* reason,
+                                                 const DoctypeRule& doctype);
 void ReleaseSequenceDocument(SequenceDocument* document);
 
 // The document node, the context for looking up the root element.
@@ -64,6 +73,14 @@ void SelectFirstChildren(const Node& node, const char* const* names, std::size_t
 // The names differ from one another.
 void SelectChildLists(const Node& node, const char* const* names, std::size_t count,
                       std::vector<Node>* lists);
+
+// The child elements of any of the names, in document order: children[i]
+// is one, kinds[i] the index of its name. For readers whose element kinds
+// interleave and count in order (a measure's notes, backups and directions);
+// SelectChildLists would lose the order between the kinds. At most 256 names,
+// which differ from one another.
+void SelectChildSequence(const Node& node, const char* const* names, std::size_t count,
+                         std::vector<Node>* children, std::vector<std::uint8_t>* kinds);
 
 // Calls visit(node) for each node of a list that SelectChildLists made; a
 // failure inside names the node by name and position, as ForEachChild does.
@@ -85,6 +102,11 @@ std::u16string Text(const Node& node);
 // Appends Text(node) to *out, without a text of its own where the backend can.
 void AppendTextTo(const Node& node, std::u16string* out);
 
+// Appends every text and CDATA run beneath node to *out, in document order
+// and as the runs stand: nothing trimmed or joined, comments and processing
+// instructions left out. For formats whose text rule is not the .vsqx one.
+void AppendCharacterData(const Node& node, std::u16string* out);
+
 // Text(node) read as a decimal integer by the number rule, without building
 // the text where the backend can read the number straight from its own.
 std::int32_t ReadInteger(const Node& node);
@@ -93,6 +115,10 @@ std::int32_t ReadInteger(const Node& node);
 // makes of it; abandons when it is absent. The readers never build an
 // attribute's text: they ask MatchAttribute which value it holds.
 std::u16string GetAttribute(const Node& element, const char* name);
+
+// The value of the named attribute in *value; false when the element has
+// none, which is no failure (an optional attribute).
+bool FindAttribute(const Node& element, const char* name, std::u16string* value);
 
 // Which of the ASCII values the named attribute holds: its index, or -1 when
 // it holds none of them; abandons the conversion when it is absent. Spares

@@ -344,18 +344,21 @@ SAFEARRAY* ReadWholeFile(HANDLE handle, std::size_t total, std::string* why) {
 // Whether the bytes pass the check the native load makes: run first, it gives
 // both platforms one verdict, and it keeps from MSXML what would cost it more
 // than linear time.
-bool PassesDocumentCheck(const void* bytes, std::size_t size, std::string* reason) {
+bool PassesDocumentCheck(const void* bytes, std::size_t size, std::string* reason,
+                         const DoctypeRule& doctype) {
   try {
     DocumentText text;
-    return PrepareDocumentText(static_cast<const unsigned char*>(bytes), size, &text, reason);
+    return PrepareDocumentText(static_cast<const unsigned char*>(bytes), size, &text, reason, doctype);
   } catch (const std::bad_alloc&) {
     if (reason != nullptr) *reason = "out of memory for the document";
     return false;
   }
 }
 
-// Creates the DOM, loads source (a byte SAFEARRAY of checked bytes) into it and refuses a DOCTYPE.
-SequenceDocument* Load(VARIANT* source, std::string* reason) {
+// Creates the DOM, loads source (a byte SAFEARRAY of checked bytes) into it and refuses a DOCTYPE
+// unless the rule allows one.
+SequenceDocument* Load(VARIANT* source, std::string* reason, const DoctypeRule& doctype_rule) {
+  const bool doctype_allowed = doctype_rule.any_root || doctype_rule.root_count > 0;
   std::string why;
   ComRef<IXMLDOMDocument2> dom;
   HRESULT status = CoCreateInstance(kDomDocumentClass, nullptr, CLSCTX_ALL, kDomDocument2Interface,
@@ -370,12 +373,15 @@ SequenceDocument* Load(VARIANT* source, std::string* reason) {
     // is joined from them by the one rule, not by the DOM's own.
     dom->put_preserveWhiteSpace(VARIANT_TRUE);
     // A document may not pull in anything from outside itself: no external
-    // entities, and no DTD at all, as natively.
+    // entities, and no DTD at all, as natively. Where a DOCTYPE is allowed the
+    // check has made sure it holds nothing to expand: the DTD it names is
+    // neither fetched (resolveExternals) nor asked for to validate against.
     dom->put_resolveExternals(VARIANT_FALSE);
+    if (doctype_allowed) dom->put_validateOnParse(VARIANT_FALSE);
     const Bstr property(SysAllocString(L"ProhibitDTD"));
     Variant prohibit;
     V_VT(prohibit.get()) = VT_BOOL;
-    V_BOOL(prohibit.get()) = VARIANT_TRUE;
+    V_BOOL(prohibit.get()) = doctype_allowed ? VARIANT_FALSE : VARIANT_TRUE;
     if (property.get() != nullptr) dom->setProperty(property.get(), *prohibit.get());
 
     VARIANT_BOOL loaded = VARIANT_FALSE;
@@ -386,7 +392,7 @@ SequenceDocument* Load(VARIANT* source, std::string* reason) {
     ComRef<IXMLDOMDocumentType> doctype;
     if (FAILED(status) || loaded != VARIANT_TRUE) {
       why = LoadFailure(dom.get(), status);
-    } else if (SUCCEEDED(dom->get_doctype(doctype.Out())) && doctype) {
+    } else if (!doctype_allowed && SUCCEEDED(dom->get_doctype(doctype.Out())) && doctype) {
       why = "the document carries a DOCTYPE, which is refused";
     } else {
       return new SequenceDocument{dom.Detach()};
@@ -402,9 +408,17 @@ Node::~Node() {
   if (handle_ != nullptr) Dom(*this)->Release();
 }
 
+SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason) {
+  return LoadSequenceDocument(path, reason, DoctypeRule());
+}
+
+SequenceDocument* LoadSequenceDocumentFromMemory(const void* bytes, std::size_t size, std::string* reason) {
+  return LoadSequenceDocumentFromMemory(bytes, size, reason, DoctypeRule());
+}
+
 // The bytes, then load from memory: MSXML's load of a path takes it as a URL
 // ("%20" would name another file), and reading the bytes is faster too.
-SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason) {
+SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason, const DoctypeRule& doctype) {
   std::string why;
   std::wstring wide;
   SAFEARRAY* array = nullptr;
@@ -432,7 +446,7 @@ SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason) {
   void* data = nullptr;
   bool checked = SUCCEEDED(SafeArrayAccessData(array, &data));
   if (checked) {
-    checked = PassesDocumentCheck(data, array->rgsabound[0].cElements, reason);
+    checked = PassesDocumentCheck(data, array->rgsabound[0].cElements, reason, doctype);
     SafeArrayUnaccessData(array);
   } else if (reason != nullptr) {
     *reason = "cannot read the document";
@@ -443,11 +457,12 @@ SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason) {
   }
   V_VT(source.get()) = VT_ARRAY | VT_UI1;
   V_ARRAY(source.get()) = array;
-  return Load(source.get(), reason);
+  return Load(source.get(), reason, doctype);
 }
 
-SequenceDocument* LoadSequenceDocumentFromMemory(const void* bytes, std::size_t size, std::string* reason) {
-  if (TooLargeToLoad(size, reason) || !PassesDocumentCheck(bytes, size, reason)) return nullptr;
+SequenceDocument* LoadSequenceDocumentFromMemory(const void* bytes, std::size_t size, std::string* reason,
+                                                 const DoctypeRule& doctype) {
+  if (TooLargeToLoad(size, reason) || !PassesDocumentCheck(bytes, size, reason, doctype)) return nullptr;
   void* data = nullptr;
   SAFEARRAY* array = NewByteArray(size, &data);
   if (array == nullptr) {
@@ -459,7 +474,7 @@ SequenceDocument* LoadSequenceDocumentFromMemory(const void* bytes, std::size_t 
   Variant source;
   V_VT(source.get()) = VT_ARRAY | VT_UI1;
   V_ARRAY(source.get()) = array;
-  return Load(source.get(), reason);
+  return Load(source.get(), reason, doctype);
 }
 
 void ReleaseSequenceDocument(SequenceDocument* document) {
@@ -473,6 +488,20 @@ namespace {
 // Calls each(child) for every child node in document order until it answers
 // false. A walk costs a fraction of a microsecond per child where a query
 // through selectSingleNode or selectNodes compiles and runs an XSL Pattern.
+// Some DOMs (Wine's) cannot step past a document's DOCTYPE node. The walks
+// look for elements only, and the document's one element is the next of
+// them: *next becomes it; false when child is no DOCTYPE.
+bool DocumentElementAfter(IXMLDOMNode* parent, IXMLDOMNode* child, IXMLDOMNode** next) {
+  ComRef<IXMLDOMDocument> document;
+  ComRef<IXMLDOMElement> element;
+  if (TypeOf(child) != NODE_DOCUMENT_TYPE ||
+      FAILED(parent->QueryInterface(IID_IXMLDOMDocument, reinterpret_cast<void**>(document.Out()))) ||
+      !document || FAILED(document->get_documentElement(element.Out())) || !element) {
+    return false;
+  }
+  return SUCCEEDED(element->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void**>(next)));
+}
+
 template <typename Each>
 void WalkChildren(const Node& parent, Each each) {
   IXMLDOMNode* child = nullptr;
@@ -484,7 +513,9 @@ void WalkChildren(const Node& parent, Each each) {
     // each may have taken the reference over; child stays valid while either holds it.
     IXMLDOMNode* next = nullptr;
     status = child->get_nextSibling(&next);
-    if (FAILED(status)) DomCallFailed("nextSibling", nullptr, status);
+    if (FAILED(status) && !DocumentElementAfter(Dom(parent), child, &next)) {
+      DomCallFailed("nextSibling", nullptr, status);
+    }
     child = next;
   }
 }
@@ -595,6 +626,23 @@ void SelectChildLists(const Node& node, const char* const* names, std::size_t co
   });
 }
 
+void SelectChildSequence(const Node& node, const char* const* names, std::size_t count,
+                         std::vector<Node>* children, std::vector<std::uint8_t>* kinds) {
+  if (!node) return;
+  WalkChildren(node, [&](Node& child) {
+    const Bstr written = ElementName(child);
+    if (written.get() == nullptr) return true;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (Named(written, names[i])) {
+        children->push_back(std::move(child));
+        kinds->push_back(static_cast<std::uint8_t>(i));
+        break;  // the names asked for differ
+      }
+    }
+    return true;
+  });
+}
+
 void VisitChildElements(const Node& node, const char* name, ChildVisitor visit, void* state) {
   if (!node) return;
   WalkChildren(node, [&](Node& child) {
@@ -621,6 +669,46 @@ std::u16string Text(const Node& node) {
 }
 
 void AppendTextTo(const Node& node, std::u16string* out) { out->append(Text(node)); }
+
+void AppendCharacterData(const Node& node, std::u16string* out) {
+  if (!node) return;
+  // Down through first children, then on through siblings, climbing back towards node.
+  IXMLDOMNode* const top = Dom(node);
+  ComRef<IXMLDOMNode> at;
+  at.Reset(FirstChildOf(top));
+  std::size_t depth = 0;
+  while (at) {
+    const DOMNodeType type = TypeOf(at.get());
+    if (type == NODE_TEXT || type == NODE_CDATA_SECTION) {
+      Variant value;
+      const HRESULT status = at->get_nodeValue(value.get());
+      if (FAILED(status)) DomCallFailed("nodeValue", nullptr, status);
+      if (V_VT(value.get()) == VT_BSTR) {
+        const BSTR text = V_BSTR(value.get());
+        out->append(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
+      }
+    } else if (type == NODE_ELEMENT) {
+      ComRef<IXMLDOMNode> first;
+      first.Reset(FirstChildOf(at.get()));
+      if (first) {
+        ++depth;
+        at.Reset(first.Detach());
+        continue;
+      }
+    }
+    for (;;) {
+      IXMLDOMNode* next = NextSiblingOf(at.get());
+      if (next != nullptr) {
+        at.Reset(next);
+        break;
+      }
+      if (depth == 0) return;
+      --depth;
+      at.Reset(ParentOf(at.get()));
+      if (!at) return;
+    }
+  }
+}
 
 std::int32_t ReadInteger(const Node& node) {
   if (!node) return 0;
@@ -660,6 +748,26 @@ std::u16string GetAttribute(const Node& element, const char* name) {
   Variant value = AttributeValue(element, name);
   const BSTR text = V_BSTR(value.get());
   return std::u16string(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
+}
+
+bool FindAttribute(const Node& element, const char* name, std::u16string* value) {
+  ComRef<IXMLDOMElement> as_element;
+  if (!element ||
+      FAILED(Dom(element)->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(as_element.Out()))) ||
+      !as_element) {
+    return false;
+  }
+  const Bstr attribute = MakeBstr(name);
+  Variant found;
+  const HRESULT status = as_element->getAttribute(attribute.get(), found.get());
+  if (FAILED(status)) DomCallFailed("getAttribute", name, status);
+  if (status == S_FALSE || V_VT(found.get()) == VT_NULL) return false;
+  if (V_VT(found.get()) != VT_BSTR && FAILED(VariantChangeType(found.get(), found.get(), 0, VT_BSTR))) {
+    return false;
+  }
+  const BSTR text = V_BSTR(found.get());
+  value->assign(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
+  return true;
 }
 
 int MatchAttribute(const Node& element, const char* name, const char* const* values, std::size_t count) {

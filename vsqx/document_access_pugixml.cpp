@@ -181,11 +181,13 @@ SequenceDocument* Parse(const DocumentText& text, const void* bytes, void*& owne
 
 // Checks and parses a document's bytes; `owned`, when given, is the buffer
 // holding them, which pugixml takes over or which is freed here.
-SequenceDocument* CheckAndParse(const void* bytes, std::size_t size, void* owned, std::string* reason) {
+SequenceDocument* CheckAndParse(const void* bytes, std::size_t size, void* owned, std::string* reason,
+                                const DoctypeRule& doctype) {
   SequenceDocument* document = nullptr;
   try {
     DocumentText text;
-    if (PrepareDocumentText(static_cast<const unsigned char*>(bytes), size, &text, reason)) {
+    // pugixml skips an allowed DOCTYPE: it never reads a DTD.
+    if (PrepareDocumentText(static_cast<const unsigned char*>(bytes), size, &text, reason, doctype)) {
       document = Parse(text, bytes, owned, reason);
     }
   } catch (const std::bad_alloc&) {
@@ -274,6 +276,14 @@ bool ReadDocumentBytes(const char* path, void** bytes, std::size_t* size, std::s
 Node::~Node() = default;
 
 SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason) {
+  return LoadSequenceDocument(path, reason, DoctypeRule());
+}
+
+SequenceDocument* LoadSequenceDocumentFromMemory(const void* bytes, std::size_t size, std::string* reason) {
+  return LoadSequenceDocumentFromMemory(bytes, size, reason, DoctypeRule());
+}
+
+SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason, const DoctypeRule& doctype) {
   // Read whole, checked, then parsed in place: no second copy of the bytes.
   void* bytes = nullptr;
   std::size_t size = 0;
@@ -282,11 +292,12 @@ SequenceDocument* LoadSequenceDocument(const char* path, std::string* reason) {
     if (reason != nullptr) *reason = "cannot read the document: " + why;
     return nullptr;
   }
-  return CheckAndParse(bytes, size, bytes, reason);
+  return CheckAndParse(bytes, size, bytes, reason, doctype);
 }
 
-SequenceDocument* LoadSequenceDocumentFromMemory(const void* bytes, std::size_t size, std::string* reason) {
-  return CheckAndParse(bytes, size, nullptr, reason);
+SequenceDocument* LoadSequenceDocumentFromMemory(const void* bytes, std::size_t size, std::string* reason,
+                                                 const DoctypeRule& doctype) {
+  return CheckAndParse(bytes, size, nullptr, reason, doctype);
 }
 
 void ReleaseSequenceDocument(SequenceDocument* document) { delete document; }
@@ -343,6 +354,22 @@ void SelectChildLists(const Node& node, const char* const* names, std::size_t co
   }
 }
 
+void SelectChildSequence(const Node& node, const char* const* names, std::size_t count,
+                         std::vector<Node>* children, std::vector<std::uint8_t>* kinds) {
+  for (pugi::xml_node child = ToXml(node).first_child(); !IsNull(child); child = child.next_sibling()) {
+    const char* name = child.name();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (Named(name, names[i])) {
+        if (child.type() == pugi::node_element) {
+          children->push_back(FromXml(child));
+          kinds->push_back(static_cast<std::uint8_t>(i));
+        }
+        break;  // the names asked for differ
+      }
+    }
+  }
+}
+
 void VisitChildElements(const Node& node, const char* name, ChildVisitor visit, void* state) {
   for (pugi::xml_node child = ToXml(node).child(name); !IsNull(child); child = child.next_sibling(name)) {
     visit(state, FromXml(child));
@@ -358,6 +385,37 @@ std::u16string Text(const Node& node) {
 }
 
 void AppendTextTo(const Node& node, std::u16string* out) { AppendText(ToXml(node), out); }
+
+void AppendCharacterData(const Node& node, std::u16string* out) {
+  // An element's first plain run is its value (kParseOptions), before its children.
+  const pugi::xml_node top = ToXml(node);
+  const auto value = [&](pugi::xml_node at) {
+    const char* text = at.value();
+    AppendUtf16(text, std::strlen(text), out);
+  };
+  if (top.type() == pugi::node_element) value(top);
+  pugi::xml_node child = top.first_child();
+  while (!IsNull(child)) {
+    const pugi::xml_node_type type = child.type();
+    if (type == pugi::node_pcdata || type == pugi::node_cdata) {
+      value(child);
+    } else if (type == pugi::node_element) {
+      value(child);
+      const pugi::xml_node first = child.first_child();
+      if (!IsNull(first)) {
+        child = first;
+        continue;
+      }
+    }
+    pugi::xml_node next = child.next_sibling();
+    while (IsNull(next)) {
+      child = child.parent();
+      if (Raw(child) == Raw(top)) return;
+      next = child.next_sibling();
+    }
+    child = next;
+  }
+}
 
 std::int32_t ReadInteger(const Node& node) {
   // One plain or CDATA run, the common case, is read where it lies: trimming
@@ -382,6 +440,14 @@ std::u16string GetAttribute(const Node& element, const char* name) {
   std::u16string value;
   AppendUtf16(attribute.value(), std::strlen(attribute.value()), &value);
   return value;
+}
+
+bool FindAttribute(const Node& element, const char* name, std::u16string* value) {
+  const pugi::xml_attribute attribute = ToXml(element).attribute(name);
+  if (IsNull(attribute)) return false;
+  value->clear();
+  AppendUtf16(attribute.value(), std::strlen(attribute.value()), value);
+  return true;
 }
 
 int MatchAttribute(const Node& element, const char* name, const char* const* values, std::size_t count) {

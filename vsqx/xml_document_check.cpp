@@ -3,7 +3,7 @@
 #include "vsqx/xml_document_check.h"
 
 #include <cstdint>  // std::uint32_t, std::uint64_t
-#include <algorithm>  // std::sort
+#include <algorithm>  // std::sort, std::min
 #include <cstring>    // std::memcpy, std::memcmp
 #include <string_view>
 #include <utility>  // std::pair
@@ -220,12 +220,27 @@ std::string TooLong(const char* what, std::size_t limit) {
 // a prefix is looked up among a bounded number of declarations.
 class Scanner {
  public:
-  Scanner(const unsigned char* s, std::size_t size, bool ascii_only, DocumentText* text, std::string* reason)
-      : s_(s), size_(size), ascii_only_(ascii_only), text_(text), reason_(reason) {}
+  Scanner(const unsigned char* s, std::size_t size, bool ascii_only, const DoctypeRule& doctype,
+          DocumentText* text, std::string* reason)
+      : s_(s), size_(size), ascii_only_(ascii_only), doctype_(doctype), text_(text), reason_(reason) {}
 
   // Checks the text from `from` (just past the XML declaration) to its end;
   // *end becomes where the document ends (a NUL after the root stops it).
   bool Document(std::size_t from, std::size_t* end) {
+    if (Walk(from, end)) return true;
+    // A fault between a DOCTYPE and the root's name hides whether the document
+    // may carry one: unless the DOCTYPE names such a root, it is refused for
+    // its DOCTYPE, as every document with one was.
+    if (doctype_seen_ && !root_decided_ && !doctype_hinted_) return Refused();
+    return false;
+  }
+
+  // The spans of the text to leave out, in text order: prefixes that no
+  // declaration binds, each with its colon.
+  const std::vector<std::pair<std::size_t, std::size_t>>& Dropped() const { return dropped_; }
+
+ private:
+  bool Walk(std::size_t from, std::size_t* end) {
     i_ = from;
     bool root_seen = false;
     for (;;) {
@@ -239,8 +254,7 @@ class Scanner {
       } else if (Starts("<?")) {
         if (!ProcessingInstruction()) return false;
       } else if (Starts("<!DOCTYPE")) {
-        if (reason_ != nullptr) *reason_ = "the document carries a DOCTYPE, which is refused";
-        return false;
+        if (!Doctype(root_seen)) return false;
       } else if (root_seen) {
         return Fail(reason_, "markup after the root element", i_);
       } else {
@@ -253,11 +267,110 @@ class Scanner {
     return true;
   }
 
-  // The spans of the text to leave out, in text order: prefixes that no
-  // declaration binds, each with its colon.
-  const std::vector<std::pair<std::size_t, std::size_t>>& Dropped() const { return dropped_; }
+  // ---- The DOCTYPE --------------------------------------------------------
 
- private:
+  bool Refused() {
+    if (reason_ != nullptr) *reason_ = "the document carries a DOCTYPE, which is refused";
+    return false;
+  }
+
+  // Whether a document whose root element has the name at `at` may carry a DOCTYPE.
+  bool MayCarryDoctype(std::size_t at, std::size_t length) const {
+    if (doctype_.any_root) return true;
+    for (std::size_t k = 0; k < doctype_.root_count; ++k) {
+      const char* root = doctype_.roots[k];
+      if (std::strlen(root) == length && std::memcmp(s_ + at, root, length) == 0) return true;
+    }
+    return false;
+  }
+
+  // <!DOCTYPE name>, <!DOCTYPE name SYSTEM "uri">, <!DOCTYPE name PUBLIC "id" "uri">: read, never resolved.
+  bool Doctype(bool root_seen) {
+    const std::size_t start = i_;
+    const auto malformed = [&] { return Fail(reason_, "a malformed DOCTYPE", start); };
+    if ((!doctype_.any_root && doctype_.root_count == 0) || (root_seen && !root_allowed_)) return Refused();
+    if (root_seen) return Fail(reason_, "a DOCTYPE after the root element", start);
+    if (doctype_seen_) return Fail(reason_, "a second DOCTYPE", start);
+    doctype_seen_ = true;
+    text_->has_doctype = true;
+    i_ += 9;
+    if (!SkipSpace()) return malformed();
+    const std::size_t name = i_;
+    std::size_t length = 0;
+    const int named = Name(&length);
+    if (named < 0) return false;
+    if (named == 0) return malformed();
+    doctype_hinted_ = MayCarryDoctype(name, length);
+    if (SkipSpace() && (Starts("SYSTEM") || Starts("PUBLIC"))) {
+      const bool public_id = Starts("PUBLIC");
+      i_ += 6;
+      if (!SkipSpace()) return malformed();
+      if (public_id && !Literal(true, start)) return false;
+      if (public_id && !SkipSpace()) return i_ == size_ ? Truncated() : malformed();
+      if (!Literal(false, start)) return false;
+      SkipSpace();
+    }
+    if (i_ == size_) return Truncated();
+    if (s_[i_] == '[') return Subset();
+    if (s_[i_] != '>') return malformed();
+    ++i_;
+    return true;
+  }
+
+  // A quoted identifier of the DOCTYPE at `start`, at i_: a public one of the characters it allows, a
+  // system one of any character XML allows.
+  bool Literal(bool public_id, std::size_t start) {
+    if (i_ == size_) return Truncated();
+    if (s_[i_] != '"' && s_[i_] != '\'') return Fail(reason_, "a malformed DOCTYPE", start);
+    const unsigned char quote = s_[i_];
+    const std::size_t from = i_ + 1;
+    const void* found = std::memchr(s_ + from, quote, size_ - from);
+    if (found == nullptr) return Truncated();
+    const std::size_t to = static_cast<const unsigned char*>(found) - s_;
+    if (to - from > kMaxMarkupBytes) {
+      return Fail(reason_, TooLong("a DOCTYPE identifier", kMaxMarkupBytes), start);
+    }
+    if (public_id) {
+      static constexpr char kPublicIdMarks[] = " \r\n-'()+,./:=?;!*#@$_%";
+      for (std::size_t k = from; k < to; ++k) {
+        const unsigned char c = s_[k];
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                             (c != 0 && std::strchr(kPublicIdMarks, c) != nullptr);
+        if (!allowed) return Fail(reason_, "a character a public identifier does not allow", k);
+      }
+    } else if (!CheckCharacters(s_, from, to, ascii_only_, reason_)) {
+      return false;
+    }
+    i_ = to + 1;
+    return true;
+  }
+
+  // An internal subset could declare entities and defaults that one DOM would
+  // apply and the other not: refused, naming an entity declaration where the
+  // subset holds one before its end.
+  bool Subset() {
+    const std::size_t start = i_;
+    std::size_t close = size_;
+    for (std::size_t k = start; k < size_; ++k) {
+      if (s_[k] != ']') continue;
+      std::size_t after = k + 1;
+      while (after < size_ && IsSpace(s_[after])) ++after;
+      if (after < size_ && s_[after] == '>') {
+        close = k;
+        break;
+      }
+    }
+    bool declares = false;
+    for (std::size_t k = start; !declares && k + 8 <= close; ++k) {
+      declares = std::memcmp(s_ + k, "<!ENTITY", 8) == 0;
+    }
+    if (reason_ != nullptr) {
+      const char* what = declares ? "the DOCTYPE declares an entity" : "the DOCTYPE has an internal subset";
+      *reason_ = std::string(what) + " at byte offset " + std::to_string(start) + ", which is refused";
+    }
+    return false;
+  }
+
   struct AttributeSpan {
     std::size_t name;  // where its name starts in the text
     std::size_t length;
@@ -512,6 +625,16 @@ class Scanner {
         return true;
       }
     }
+    if (root_allowed_) {
+      // Only a DTD could define it, and none is read.
+      if (reason_ != nullptr) {
+        *reason_ = "the entity reference &" +
+                   std::string(reinterpret_cast<const char*>(s_ + name), std::min<std::size_t>(length, 64)) +
+                   "; at byte offset " + std::to_string(start) +
+                   " is refused: no DTD is read, so only &lt; &gt; &amp; &apos; and &quot; are known";
+      }
+      return false;
+    }
     return Fail(reason_, "a reference to an undefined entity", start);
   }
 
@@ -528,6 +651,7 @@ class Scanner {
     // Its slot among the open elements, used only once the tag opens one.
     element_ = &open_[depth - 1];
     *element_ = {start + 1, length, 0};
+    if (depth == 1) root_allowed_ = MayCarryDoctype(start + 1, length);
     for (;;) {
       // Most tags end right after the name or a value.
       const bool spaced = i_ < size_ && s_[i_] != '>' && SkipSpace();
@@ -820,6 +944,11 @@ class Scanner {
   bool Element() {
     bool empty = false;
     if (!StartTag(1, &empty)) return false;
+    // The root's name as the tree gives it, without a prefix that nothing binds.
+    const OpenElement& root = open_[0];
+    root_allowed_ = MayCarryDoctype(root.name + root.dropped, root.length - root.dropped);
+    root_decided_ = true;
+    if (doctype_seen_ && !root_allowed_) return Refused();
     if (empty) return true;
     int depth = 1;
     while (depth > 0) {
@@ -867,6 +996,11 @@ class Scanner {
   const unsigned char* s_;
   std::size_t size_;
   bool ascii_only_;
+  const DoctypeRule& doctype_;
+  bool doctype_seen_ = false;    // a DOCTYPE stood before the root
+  bool doctype_hinted_ = false;  // and named a root that may carry one
+  bool root_decided_ = false;    // the root's name is known
+  bool root_allowed_ = false;    // it may carry a DOCTYPE (while its tag is read, by the name as written)
   DocumentText* text_;
   std::string* reason_;
   std::size_t i_ = 0;
@@ -968,7 +1102,7 @@ bool Utf32(const unsigned char* s, std::size_t size) {
 }  // namespace
 
 bool PrepareDocumentText(const unsigned char* bytes, std::size_t size, DocumentText* text,
-                         std::string* reason) {
+                         std::string* reason, const DoctypeRule& doctype) {
   *text = DocumentText();
   if (Utf32(bytes, size)) return Fail(reason, "UTF-32 documents are not read");
   // UTF-16, by its byte-order mark or by "<?" in either byte order, is decoded first.
@@ -1019,7 +1153,7 @@ bool PrepareDocumentText(const unsigned char* bytes, std::size_t size, DocumentT
   }
 
   std::size_t end = 0;
-  Scanner scanner(s, length, encoding == Encoding::kAscii, text, reason);
+  Scanner scanner(s, length, encoding == Encoding::kAscii, doctype, text, reason);
   const bool scanned = scanner.Document(after_declaration, &end);
   if (!scanned || (!undecodable.empty() && end == length)) return failure();
   const auto& dropped = scanner.Dropped();

@@ -12,6 +12,7 @@
 #include "convert/current_directory.h"
 #include "support/temp_folder.h"
 #include "support/test_support.h"
+#include "support/zip_builder.h"
 #include "faults/fault_injection.h"
 
 #ifdef _WIN32
@@ -100,6 +101,34 @@ TEST_F(CliTest, ConvertsBesideTheInput) {
   EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"broken.vsqx", "song.vsq", "song.vsqx"}));
 }
 
+// A score of each name converts beside itself to the same bytes; the content decides, so an .xml
+// that is no score fails as the document it is.
+TEST_F(CliTest, ScoresConvertBesideTheirInput) {
+  const std::string score =
+      "<?xml version=\"1.0\"?><!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
+      "\"http://www.musicxml.org/dtds/partwise.dtd\"><score-partwise><part id=\"P1\"><measure><attributes>"
+      "<divisions>1</divisions></attributes><note><pitch><step>A</step><octave>4</octave></pitch><duration>4"
+      "</duration><lyric><text>ら</text></lyric></note></measure></part></score-partwise>";
+  const std::string container = "<container><rootfiles><rootfile full-path=\"s.xml\"/></rootfiles></container>";
+  testing::ZipArchiveSpec archive;
+  archive.entries = {{"mimetype", "application/vnd.recordare.musicxml", testing::ZipMethod::kStored},
+                     {"META-INF/container.xml", container},
+                     {"s.xml", score}};
+  WriteFileBytes(folder_ + "/score.musicxml", score);
+  WriteFileBytes(folder_ + "/Upper.XML", score);
+  WriteFileBytes(folder_ + "/packed.mxl", testing::BuildZip(archive));
+  WriteFileBytes(folder_ + "/other.xml", "<opus/>");
+  const CliRun run = Vsqx2Vsq({folder_ + "/score.musicxml", folder_ + "/Upper.XML", folder_ + "/packed.mxl",
+                               folder_ + "/other.xml"});
+  EXPECT_EQ(run.status, kExitConversionFailed);
+  EXPECT_EQ(run.out, "3 converted, 1 failed\n");
+  EXPECT_TRUE(Contains(run.err, "other.xml: missing root element <vsq3> or <vsq4>")) << run.err;
+  const std::string bytes = ReadFileBytes(folder_ + "/score.vsq");
+  EXPECT_EQ(bytes.substr(0, 4), "MThd");
+  EXPECT_EQ(ReadFileBytes(folder_ + "/Upper.vsq"), bytes);
+  EXPECT_EQ(ReadFileBytes(folder_ + "/packed.vsq"), bytes);
+}
+
 // A song goes beside itself under the same name, as a document does; a song
 // that fails says where, and leaves the output it would have replaced.
 TEST_F(CliTest, ConvertsASongBesideItAndSaysWhereOneFails) {
@@ -178,10 +207,12 @@ TEST_F(CliTest, UsageErrors) {
 TEST_F(CliTest, HelpAndVersion) {
   const CliRun help = Vsqx2Vsq({"--help"});
   EXPECT_EQ(help.status, kExitSuccess);
-  EXPECT_TRUE(Contains(help.out, "Usage: vsqx2vsq [options] INPUT.vsqx|INPUT.vpr|INPUT.ust...\n"));
+  EXPECT_TRUE(Contains(
+      help.out, "Usage: vsqx2vsq [options] INPUT.vsqx|INPUT.vpr|INPUT.ust|INPUT.musicxml|INPUT.xml|INPUT.mxl...\n"));
   EXPECT_TRUE(Contains(help.out, "(.vsqx)")) << help.out;
   EXPECT_TRUE(Contains(help.out, "(.vpr)")) << help.out;
   EXPECT_TRUE(Contains(help.out, "(.ust)")) << help.out;
+  EXPECT_TRUE(Contains(help.out, "MusicXML scores (.musicxml, .xml, .mxl)")) << help.out;
   EXPECT_TRUE(Contains(help.out, "Not read yet: a\n.ust's pitch bends and vibrato.")) << help.out;
   EXPECT_TRUE(
       Contains(help.out, "--codepage N    code page of the text in the VSQ file: 932, 936, 949, 950, 1252"));
@@ -708,6 +739,7 @@ TEST(DefaultOutputPath, ReplacesOnlyTheFileExtension) {
       {"a/b/song.vsqx", "a/b/song.vsq"},  {"song.VSQX", "song.vsq"}, {"a/song.vpr", "a/song.vsq"},
       {"a/song.ust", "a/song.vsq"},       {"song.UST", "song.vsq"},  {"dir.v/song", "dir.v/song.vsq"},
       {".hidden", ".hidden.vsq"},
+      {"a/score.musicxml", "a/score.vsq"}, {"score.XML", "score.vsq"}, {"score.mxl", "score.vsq"},
 #ifdef _WIN32
       {"dir.v\\song", "dir.v\\song.vsq"},
 #endif

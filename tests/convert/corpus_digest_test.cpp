@@ -147,6 +147,37 @@ const CorpusDigest kCorpus[] = {
     {"ust/openutau-dummy.ust", kOpeVel, "070ac18eafeb17a1864a9e524f47a68f9d98fd1172ca12515c9dd86ae46a0579"},
     {"ust/zuc2-example.ust", kPlain, "a2346cc3ada0f8b39d0bebd6c822299a989ccc8a93cc97ebe52e88f9a79db5ce"},
     {"ust/zuc2-example.ust", kOpeVel, "a7df46eb57f3bd0b56d2f8ef7f4c7d4782e19f651f40b693f1188a76683b20d1"},
+
+    // MusicXML scores. Each digest was recorded from
+    // tests/oracle/reference_convert.py on the score's vsq4 twin (built by
+    // tests/oracle/musicxml_to_vsq4.py), after reading the notes, lyrics and
+    // signatures of several twins against the scores by hand.
+    {"musicxml/cuthbert-33i-Ties-NotEnded.musicxml", kPlain, "9fa05625651c317486b88bfd7432bd1b26c6da93344b0f74f793ef1a19aa425a"},
+    {"musicxml/cuthbert-33i-Ties-NotEnded.musicxml", kOpeVel, "8cf122ffd8c8aea6476d64f9e03dbfe17bbeb0da784342fb9c9ed645b91c571d"},
+    {"musicxml/cuthbert-42a-MultiVoice-TwoVoicesOnStaff-Lyrics.musicxml", kPlain, "6bea105d691ef26f1a67e3f86b266fd204e8f4ea957f4dd2575a261b0386f9d6"},
+    {"musicxml/cuthbert-42a-MultiVoice-TwoVoicesOnStaff-Lyrics.musicxml", kOpeVel, "4492d49cdcb9f156fc342bf62e2c60c2850388454d5da21db96efd4bbbba98d5"},
+    {"musicxml/cuthbert-61a-Lyrics.musicxml", kPlain, "423e3d83ce32e18d1909a1dce77067886c35d89fa1064b563eb868aad388d8be"},
+    {"musicxml/cuthbert-61a-Lyrics.musicxml", kOpeVel, "1042ad10bfdb703dcd99188ab24dae1c66daf194d223b7b35c48f197b4b45655"},
+    {"musicxml/cuthbert-61b-MultipleLyrics.musicxml", kPlain, "51e343ca4f7d595dd335a4b498d165f94d9a8d09e850f4ba11e9a14f79945ad1"},
+    {"musicxml/cuthbert-61b-MultipleLyrics.musicxml", kOpeVel, "be423565e6137c72a3e8e097dcf1df9ddfeb8f60584fbc79074204dc9160fb91"},
+    {"musicxml/cuthbert-61c-Lyrics-Pianostaff.musicxml", kPlain, "5405005edb2e6e248d2a150140131b178eafa1e5462973f46683f4f981f574a1"},
+    {"musicxml/cuthbert-61c-Lyrics-Pianostaff.musicxml", kOpeVel, "08cc8cfcb1ae4f7025537cd7f1d2eb36b75573517e3bb250160d6aa5839ea5c3"},
+    {"musicxml/cuthbert-61d-Lyrics-Melisma.musicxml", kPlain, "893cd3436340e83293600392ba999a7042f4c387aa906c8d19ddf854d0873d60"},
+    {"musicxml/cuthbert-61d-Lyrics-Melisma.musicxml", kOpeVel, "1a27447620825fafbcc4b32195ea0ebbf35eb0c5f494613f73061d0e74f62449"},
+    {"musicxml/cuthbert-61e-Lyrics-Chords.musicxml", kPlain, "b90508a1f222a07250a3f641651823acb15809ca8d2c007b0a43d1312db1eb32"},
+    {"musicxml/cuthbert-61e-Lyrics-Chords.musicxml", kOpeVel, "ec47b14245a72ad021f6cf3dc32d5ffa2dd237eded01bf2203d0913613a5a44f"},
+    {"musicxml/cuthbert-61f-Lyrics-GracedNotes.musicxml", kPlain, "e58891e518b6a403f0f1efc864f797502e15d6fb0fb449bfed4f09cf94928795"},
+    {"musicxml/cuthbert-61f-Lyrics-GracedNotes.musicxml", kOpeVel, "e3d1c12ddac6690b23af89e9bdf76bf7847e772a991cfca324eeb12f6e93f92d"},
+    {"musicxml/cuthbert-61g-Lyrics-NameNumber.musicxml", kPlain, "4ab19d1ce8686937fc73159c0983a42432920832a4085b6339195af581a63b7b"},
+    {"musicxml/cuthbert-61g-Lyrics-NameNumber.musicxml", kOpeVel, "d6f519495fdaf86b385ec0ddfa953ef766b9888dd434a8340bafaf79a9a9ed29"},
+    {"musicxml/cuthbert-61h-Lyrics-BeamsMelismata.musicxml", kPlain, "ad26337b5dd78170c0789d4fefd22dc9e63d17c25d968b75b35a0239535c38af"},
+    {"musicxml/cuthbert-61h-Lyrics-BeamsMelismata.musicxml", kOpeVel, "88de944f73a808ac130f228a95ef8201ac52a93d6e59677028202fa1654e5bf3"},
+    {"musicxml/cuthbert-61i-Lyrics-Chords.musicxml", kPlain, "c5fd2a9eda5e5a21b4c38afd297a31c4984ffe03e111002f9bfe311973fda845"},
+    {"musicxml/cuthbert-61i-Lyrics-Chords.musicxml", kOpeVel, "75b6b81cb9e2d83d3342bb680f7bae91034f985e88e76ab31b9f8fff8d33f68d"},
+    {"musicxml/cuthbert-61j-Lyrics-Elisions.musicxml", kPlain, "9069befb62b2a4ff28ccbf17ad8c69ac146880469bf643a5f55c14b676fabad2"},
+    {"musicxml/cuthbert-61j-Lyrics-Elisions.musicxml", kOpeVel, "8cb1b0bc1b356ae6eb0cfee0a7bf0d4bfc32f5e3488543ef88f90edbe9afe972"},
+    {"musicxml/cuthbert-61k-Lyrics-SpannersExtenders.musicxml", kPlain, "52c15a06797b823b2c8b5c853552276a6d576c9ea8411daafde717ec8f96e1e3"},
+    {"musicxml/cuthbert-61k-Lyrics-SpannersExtenders.musicxml", kOpeVel, "0609b38c86debd63327eb2a28cbc868f47ec8240004f369a6a8be0f48ab6b513"},
 };
 
 // The bytes the conversion writes for input, or "" when it fails.
@@ -179,6 +210,20 @@ TEST(CorpusDigest, TheBlankProjectsFailSayingWhy) {
     std::string reason;
     EXPECT_FALSE(ConvertSequenceFile(input.c_str(), folder.File("out.vsq").c_str(), kPlain, &reason)) << file;
     EXPECT_EQ(reason, "the project has no part that sings") << file;
+  }
+}
+
+// Scores without a lyric are instrumental pieces: their VSQ file would be silent.
+TEST(CorpusDigest, TheScoresWithoutLyricsFailSayingWhy) {
+  for (const char* file : {"musicxml/cuthbert-02a-Rests-Durations.musicxml", "musicxml/cuthbert-03b-Rhythm-Backup.musicxml"}) {
+    for (const ConversionSettings& settings : {kPlain, kOpeVel}) {
+      std::string input;
+      ASSERT_TRUE(CorpusFile(file, &input));
+      const TempFolder folder;
+      std::string reason;
+      EXPECT_FALSE(ConvertSequenceFile(input.c_str(), folder.File("out.vsq").c_str(), settings, &reason)) << file;
+      EXPECT_EQ(reason, "the score has no note with a lyric") << file;
+    }
   }
 }
 

@@ -109,6 +109,30 @@ struct Document {
   std::string text;
 };
 
+// A score of two sung parts, one with a long lyric, a tempo, a pickup and a tie.
+std::string Score() {
+  const auto part = [](const std::string& id, const std::string& lyric) {
+    return "<part id=\"" + id +
+           "\"><measure number=\"0\"><attributes><divisions>2</divisions></attributes><sound tempo=\"96\"/>"
+           "<note><pitch><step>G</step><octave>4</octave></pitch><duration>2</duration><tie type=\"start\"/>"
+           "<lyric><text>" + lyric + "</text></lyric></note></measure><measure number=\"1\"><note><pitch>"
+           "<step>G</step><octave>4</octave></pitch><duration>8</duration><tie type=\"stop\"/></note></measure></part>";
+  };
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD "
+         "MusicXML 4.0 Partwise//EN\" \"http://www.musicxml.org/dtds/partwise.dtd\"><score-partwise>"
+         "<part-list><score-part id=\"A\"><part-name>T</part-name></score-part></part-list>" +
+         part("A", std::string(6000, 'a')) + part("B", "か") + "</score-partwise>";
+}
+
+std::string ScoreArchive() {
+  testing::ZipArchiveSpec archive;
+  archive.entries = {{"mimetype", "application/vnd.recordare.musicxml", testing::ZipMethod::kStored},
+                     {"META-INF/container.xml",
+                      "<container><rootfiles><rootfile full-path=\"s.xml\"/></rootfiles></container>"},
+                     {"s.xml", Score()}};
+  return testing::BuildZip(archive);
+}
+
 std::vector<Document> Documents() {
   // A long lyric makes the stream grow and takes the long-piece path.
   return {
@@ -132,7 +156,15 @@ std::vector<Document> Documents() {
            R"(","phoneme":"a"}],"controllers":[{"name":"dynamics","events":[{"pos":0,"value":64}]}]}]},)"
            R"({"type":0,"name":"U","parts":[{"pos":0,"duration":1920,"voice":{"compID":"V","langID":0},)"
            R"("notes":[{"pos":0,"duration":480,"number":62,"lyric":"a","phoneme":"a"}]}]}]})")},
+      // A score goes the same way: as a document, and packed into its archive.
+      {"score", Score()},
+      {"score archive", ScoreArchive()},
   };
+}
+
+const Document& Named(const std::vector<Document>& documents, const std::string& name) {
+  return *std::find_if(documents.begin(), documents.end(),
+                       [&](const Document& document) { return document.name == name; });
 }
 
 TEST(FaultInjection, EveryFailedStepFailsTheConversionCleanly) {
@@ -361,8 +393,7 @@ TEST_F(WholeRunTest, EveryFailedStepEndsCleanly) {
 // A project's archive reads, its JSON and its model fail as cleanly.
 TEST_F(WholeRunTest, EveryFailedStepOfAProjectEndsCleanly) {
   const std::vector<Document> documents = Documents();
-  const Document& document = documents.back();
-  ASSERT_EQ(std::string(document.name), "project");
+  const Document& document = Named(documents, "project");
   const std::string input = folder_ + "/in.vsqx";
   const std::string kept = folder_ + "/kept.vsq";
   WriteFileBytes(input, document.text);
@@ -374,14 +405,25 @@ TEST_F(WholeRunTest, EveryFailedStepOfAProjectEndsCleanly) {
 // A song's whole read, its decoding and its model fail as cleanly.
 TEST_F(WholeRunTest, EveryFailedStepOfASongEndsCleanly) {
   const std::vector<Document> documents = Documents();
-  const Document& document = documents[documents.size() - 2];
-  ASSERT_EQ(std::string(document.name), "song");
+  const Document& document = Named(documents, "song");
   const std::string input = folder_ + "/in.vsqx";
   const std::string kept = folder_ + "/kept.vsq";
   WriteFileBytes(input, document.text);
   std::string expected;
   ASSERT_TRUE(testing::ConvertText(document.text, &expected));
   SweepBoth("song", {"-o", kept, input}, [&] { return ReadFileBytes(kept); }, expected);
+}
+
+// A score's archive reads, both entries' documents and its model fail as cleanly.
+TEST_F(WholeRunTest, EveryFailedStepOfAScoreArchiveEndsCleanly) {
+  const std::vector<Document> documents = Documents();
+  const Document& document = Named(documents, "score archive");
+  const std::string input = folder_ + "/in.mxl";
+  const std::string kept = folder_ + "/kept.vsq";
+  WriteFileBytes(input, document.text);
+  std::string expected;
+  ASSERT_TRUE(testing::ConvertText(document.text, &expected));
+  SweepBoth("score archive", {"-o", kept, input}, [&] { return ReadFileBytes(kept); }, expected);
 }
 
 }  // namespace

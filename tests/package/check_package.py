@@ -7,8 +7,10 @@ root: the program, a conversion, the manual page, the same files as
 
 Usage: check_package.py [REPOSITORY]   (after scripts/package.sh and the Windows build)
 """
+import gzip
 import os
 import io
+import re
 import shutil
 import struct
 import subprocess
@@ -201,8 +203,18 @@ def check_deb(repo, scratch):
     page = os.path.join(root, "usr", "share", "man", "man1", "vsqx2vsq.1.gz")
     man = run(["man", "--warnings", "-l", "-P", "cat", page], text=True, env={**os.environ, "MANWIDTH": "80"})
     check(man.returncode == 0 and man.stderr == "", f"man -l renders the manual page without warnings {man.stderr}")
-    check("vsqx2vsq - convert VOCALOID sequences" in man.stdout and repo.version in man.stdout,
+    # The NAME line is justified when it wraps: compare words, not blanks.
+    words = " ".join(man.stdout.split())
+    check("vsqx2vsq - convert VOCALOID sequences" in words and f"vsqx2vsq {repo.version}" in words,
           "the manual page names the program and its version")
+
+    # The newest entry is this release; each older one names an older version.
+    changelog = os.path.join(root, "usr", "share", "doc", "vsqx2vsq", "changelog.gz")
+    versions = re.findall(r"^vsqx2vsq \(([^)]*)\) ", gzip.decompress(read(changelog)).decode(), re.M)
+    check(versions[:1] == [repo.version], f"the changelog's newest entry is {repo.version}: {versions}")
+    older = all(run(["dpkg", "--compare-versions", newer, "gt", old]).returncode == 0
+                for newer, old in zip(versions, versions[1:]))
+    check(older, f"every changelog entry names a version older than the one above it: {versions}")
 
     # cmake --install under another prefix lays out the same files as the package under /usr.
     prefix = os.path.join(scratch, "prefix")

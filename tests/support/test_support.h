@@ -1,12 +1,12 @@
-// Shared helpers of the tests: files, converting a document given as text, reading a VSQ back.
+// Shared helpers of the tests: files, converting a document given as text (and support/vsq_layout.h).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "convert/conversion.h"
+#include "support/vsq_layout.h"
 
 namespace quorvane::testing {
 
@@ -49,15 +49,5 @@ std::string MakePart(int pos_tick, int play_time, const std::string& body);
 std::string MakeNote(int pos_tick, int dur_tick, int note_num, const std::string& lyric = "a",
                      const std::string& phonemes = "a", const std::string& style = "",
                      bool has_style = false);
-
-// The metatext of each track after the master track, reassembled from its DM
-// text events; fails the current test when the file is not laid out as expected.
-std::vector<std::string> TrackMetatexts(const std::string& vsq);
-
-// The lines of a text, split at '\n' (without the line ends).
-std::vector<std::string> Lines(const std::string& text);
-
-// The section that starts with the given header line ("[h#0002]"), up to the next "[".
-std::string Section(const std::string& metatext, const std::string& header);
 
 }  // namespace quorvane::testing

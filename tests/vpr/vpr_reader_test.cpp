@@ -6,84 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "support/sequence_dump.h"
 #include "support/zip_builder.h"
 
 namespace quorvane {
 namespace {
 
+using testing::DumpLines;
+using testing::DumpSequence;
+using testing::DumpText;
+
 Sequence Read(const std::string& json) {
   const std::string archive = testing::ProjectZip(json);
   return ReadVprSequence(archive.data(), archive.size());
-}
-
-std::string Utf8(const std::u16string& text) {
-  std::string out;
-  for (char16_t unit : text) {
-    if (unit < 0x80) {
-      out += static_cast<char>(unit);
-    } else {
-      char code[8];
-      std::snprintf(code, sizeof code, "\\u%04X", static_cast<unsigned>(unit));
-      out += code;
-    }
-  }
-  return out;
-}
-
-const char* CurveName(CurveId curve) {
-  static const char* const kNames[] = {"BRE", "BRI", "CLE", "DYN", "GEN", "OPE", "PBS", "PIT", "POR"};
-  return kNames[static_cast<int>(curve)];
-}
-
-// The master track and voice table in one line each.
-std::string MasterOf(const Sequence& s) {
-  std::string out = "tempo";
-  for (const Tempo& t : s.tempos) out += " " + std::to_string(t.tick) + ":" + std::to_string(t.bpm);
-  out += " | sig";
-  for (const TimeSignature& t : s.time_signatures) {
-    out += " " + std::to_string(t.measure) + ":" + std::to_string(t.numerator) + "/" + std::to_string(t.denominator);
-  }
-  return out;
-}
-
-std::string VoicesOf(const Sequence& s) {
-  std::string out;
-  for (const Voice& v : s.voices) {
-    out += (out.empty() ? "" : " ") + std::to_string(v.bank) + "/" + std::to_string(v.program) + ":" +
-           Utf8(TextOf(s, v.name));
-  }
-  return out;
-}
-
-// Tracks, parts, notes and points, one line each.
-std::string TracksOf(const Sequence& s) {
-  std::string out;
-  for (const Track& track : s.tracks) {
-    out += "track \"" + Utf8(TextOf(s, track.name)) + "\"\n";
-    for (const Part& part : track.parts) {
-      out += " part " + std::to_string(part.tick) + "+" + std::to_string(part.play_time) + " singer " +
-             std::to_string(part.singer_bank) + "/" + std::to_string(part.singer_program) + "\n";
-      for (std::uint32_t i = part.notes_begin; i < part.notes_begin + part.notes_count; ++i) {
-        const Note& n = track.notes[i];
-        out += "  note " + std::to_string(n.tick) + "+" + std::to_string(n.duration) + " n" +
-               std::to_string(n.number) + " v" + std::to_string(n.velocity) + " style " +
-               std::to_string(n.accent) + "," + std::to_string(n.bend_depth) + "," + std::to_string(n.bend_length) +
-               "," + std::to_string(n.decay) + "," + std::to_string(n.opening) + " \"" + Utf8(TextOf(s, n.lyric)) +
-               "\" \"" + Utf8(TextOf(s, n.phonemes)) + "\"";
-        if (n.vibrato >= 0) {
-          const Vibrato& v = track.vibratos[n.vibrato];
-          out += " vib " + std::to_string(v.type) + "/" + std::to_string(v.length_percent) + "%";
-        }
-        out += "\n";
-      }
-      for (std::uint32_t i = part.points_begin; i < part.points_begin + part.points_count; ++i) {
-        const ControlPoint& p = track.points[i];
-        out += "  " + std::string(CurveName(p.curve)) + " " + std::to_string(p.tick) + " " + std::to_string(p.value) +
-               "\n";
-      }
-    }
-  }
-  return out;
 }
 
 // A project in the editors' key order, with pieces replaced per case.
@@ -112,32 +47,32 @@ TEST(VprReader, MovesPositionsByThePreMeasuresOfTheSignatureAtBarZero) {
   struct Case {
     const char* what;
     std::string master;
-    std::string expected;  // master line, then the part's tick
+    std::string expected;  // the master track, then the part
   };
   const Case cases[] = {
       {"12/8: L = 11520, later bars + 4",
        R"({"timeSig":{"events":[{"bar":0,"numer":12,"denom":8},{"bar":2,"numer":11,"denom":8},{"bar":3,"numer":1,"denom":8}]},"tempo":{"events":[{"pos":0,"value":12000},{"pos":960,"value":13000}]}})",
-       "tempo 0:12000 12480:13000 | sig 0:12/8 6:11/8 7:1/8 part 11520"},
+       "tempo 0 12000\ntempo 12480 13000\nsignature 0 12/8\nsignature 6 11/8\nsignature 7 1/8\n part 11520+1920 singer 0 0/0\n"},
       {"1/8: L = 960", R"({"timeSig":{"events":[{"bar":0,"numer":1,"denom":8}]},"tempo":{"events":[{"pos":0,"value":9000}]}})",
-       "tempo 0:9000 | sig 0:1/8 part 960"},
+       "tempo 0 9000\nsignature 0 1/8\n part 960+1920 singer 0 0/0\n"},
       {"the last signature at bar 0 counts",
        R"({"timeSig":{"events":[{"bar":0,"numer":3,"denom":4},{"bar":0,"numer":2,"denom":4}]}})",
-       "tempo 0:12000 | sig 0:3/4 0:2/4 part 3840"},
-      {"neither tempo nor signature", "{}", "tempo 0:12000 | sig 0:4/4 part 7680"},
+       "tempo 0 12000\nsignature 0 3/4\nsignature 0 2/4\n part 3840+1920 singer 0 0/0\n"},
+      {"neither tempo nor signature", "{}", "tempo 0 12000\nsignature 0 4/4\n part 7680+1920 singer 0 0/0\n"},
       {"no signature at bar 0: a 4/4 first",
        R"({"timeSig":{"events":[{"bar":3,"numer":3,"denom":4}]},"tempo":{"global":{"value":9000},"events":[{"pos":1920,"value":15000}]}})",
-       "tempo 0:9000 9600:15000 | sig 0:4/4 7:3/4 part 7680"},
+       "tempo 0 9000\ntempo 9600 15000\nsignature 0 4/4\nsignature 7 3/4\n part 7680+1920 singer 0 0/0\n"},
       {"a tempo at 0 makes the global one unused",
        R"({"tempo":{"global":{"value":9000,"isEnabled":true},"events":[{"pos":0,"value":15000}]}})",
-       "tempo 0:15000 | sig 0:4/4 part 7680"},
-      {"global without value", R"({"tempo":{"global":{}}})", "tempo 0:12000 | sig 0:4/4 part 7680"},
+       "tempo 0 15000\nsignature 0 4/4\n part 7680+1920 singer 0 0/0\n"},
+      {"global without value", R"({"tempo":{"global":{}}})",
+       "tempo 0 12000\nsignature 0 4/4\n part 7680+1920 singer 0 0/0\n"},
   };
   for (const Case& test : cases) {
-    const Sequence s = Read(Project("[" + SingingTrack(PartWith("")) + "]", test.master));
-    ASSERT_EQ(s.stop.reason, "") << test.what;
-    EXPECT_EQ(s.pre_measure, 4);
-    EXPECT_EQ(s.resolution, 480);
-    EXPECT_EQ(MasterOf(s) + " part " + std::to_string(s.tracks.at(0).parts.at(0).tick), test.expected) << test.what;
+    const std::string dump = DumpSequence(Read(Project("[" + SingingTrack(PartWith("")) + "]", test.master)));
+    ASSERT_EQ(DumpLines(dump, {"stop"}), "stop complete\n") << test.what;
+    EXPECT_EQ(DumpLines(dump, {"header"}), "header tracks 1, pre-measure 4, resolution 480\n") << test.what;
+    EXPECT_EQ(DumpLines(dump, {"tempo", "signature", "part"}), test.expected) << test.what;
   }
 }
 
@@ -153,44 +88,47 @@ TEST(VprReader, BuildsTheVoiceTableFromThePartsOfConvertedTracks) {
       part(R"("aiVoice":{"compID":"C","langIDs":[{"langID":1},{"langID":"x"}]})") + "," +
       part(R"("aiVoice":{"compID":"D"})") + "," +
       part(R"("aiVoice":{"compID":"E","langIDs":[]},"voice":{"compID":"A","langID":0})") + R"(],"type":2})" + "]";
-  const Sequence s = Read(Project(tracks, "{}", voices));
-  ASSERT_EQ(s.stop.reason, "");
-  EXPECT_EQ(VoicesOf(s), "0/0:Alto 0/1:Bass 1/0:Alto 1/1:C 0/2:D");
-  EXPECT_EQ(s.track_count, 2u);
-  EXPECT_EQ(TracksOf(s),
-            "track \"Vox\"\n part 7680+10 singer 0/0\n part 7680+10 singer 0/1\n"
-            "track \"\"\n part 7680+10 singer 1/0\n part 7680+10 singer 1/1\n part 7680+10 singer 0/2\n"
-            " part 7680+10 singer 0/0\n");
+  EXPECT_EQ(DumpLines(DumpSequence(Read(Project(tracks, "{}", voices))), {"header", "voice", "track", "part", "stop"}),
+            "header tracks 2, pre-measure 4, resolution 480\n"
+            "voice 0/0 \"Alto\"\nvoice 0/1 \"Bass\"\nvoice 1/0 \"Alto\"\nvoice 1/1 \"C\"\nvoice 0/2 \"D\"\n"
+            "track \"Vox\"\n part 7680+10 singer 0 0/0\n part 7680+10 singer 0 0/1\n"
+            "track \"\"\n part 7680+10 singer 0 1/0\n part 7680+10 singer 0 1/1\n part 7680+10 singer 0 0/2\n"
+            " part 7680+10 singer 0 0/0\n"
+            "stop complete\n");
 }
 
 TEST(VprReader, FillsNotesWithTheirDefaultsStylesAndVibratoLength) {
   struct Case {
     const char* keys;
-    const char* expected;
+    std::string expected;  // the note's lines
   };
+  const char plain[] = "  note 0+480 n60 v64 \"a\" \"a\" style 50,0,0,50,0,0 opening 127";
+  const std::string vibrato = std::string(plain) + " vibrato 0\n   vibrato ";
   const Case cases[] = {
-      {"", "note 0+480 n60 v64 style 50,0,0,50,127 \"a\" \"a\""},
+      {"", "  note 0+480 n60 v64 \"a\" \"a\" style 50,0,0,50,0,0 opening 127\n"},
       {R"(,"velocity":25,"isProtected":true,"exp":{"accent":1,"bendDepth":2,"bendLength":3,"decay":4,"opening":5})",
-       "note 0+480 n60 v25 style 1,2,3,4,5 \"a\" \"a\""},
-      {R"(,"exp":{"opening":64.0})", "note 0+480 n60 v64 style 50,0,0,50,64 \"a\" \"a\""},
-      {R"(,"vibrato":{"type":1,"duration":240})", "note 0+480 n60 v64 style 50,0,0,50,127 \"a\" \"a\" vib 1/50%"},
-      {R"(,"vibrato":{"type":3,"duration":160})", "note 0+480 n60 v64 style 50,0,0,50,127 \"a\" \"a\" vib 3/33%"},
-      {R"(,"vibrato":{"type":1,"duration":5000})", "note 0+480 n60 v64 style 50,0,0,50,127 \"a\" \"a\" vib 1/100%"},
-      {R"(,"vibrato":{"type":1,"duration":-5})", "note 0+480 n60 v64 style 50,0,0,50,127 \"a\" \"a\" vib 1/0%"},
-      {R"(,"vibrato":{"type":1})", "note 0+480 n60 v64 style 50,0,0,50,127 \"a\" \"a\" vib 1/0%"},
-      {R"(,"vibrato":{"type":0,"duration":480})", "note 0+480 n60 v64 style 50,0,0,50,127 \"a\" \"a\""},
-      {R"(,"vibrato":{"type":-2,"duration":480})", "note 0+480 n60 v64 style 50,0,0,50,127 \"a\" \"a\""},
+       "  note 0+480 n60 v25 \"a\" \"a\" style 1,2,3,4,0,0 opening 5\n"},
+      {R"(,"exp":{"opening":64.0})", "  note 0+480 n60 v64 \"a\" \"a\" style 50,0,0,50,0,0 opening 64\n"},
+      {R"(,"vibrato":{"type":1,"duration":240})", vibrato + "1 length 50%\n"},
+      {R"(,"vibrato":{"type":3,"duration":160})", vibrato + "3 length 33%\n"},
+      {R"(,"vibrato":{"type":1,"duration":5000})", vibrato + "1 length 100%\n"},
+      {R"(,"vibrato":{"type":1,"duration":-5})", vibrato + "1 length 0%\n"},
+      {R"(,"vibrato":{"type":1})", vibrato + "1 length 0%\n"},
+      {R"(,"vibrato":{"type":0,"duration":480})", std::string(plain) + "\n"},
+      {R"(,"vibrato":{"type":-2,"duration":480})", std::string(plain) + "\n"},
   };
   for (const Case& test : cases) {
-    const Sequence s = Read(OneNote(test.keys));
-    ASSERT_EQ(s.stop.reason, "") << test.keys;
-    EXPECT_EQ(TracksOf(s), std::string("track \"Vox\"\n part 7680+1920 singer 0/0\n  ") + test.expected + "\n")
+    EXPECT_EQ(DumpLines(DumpSequence(Read(OneNote(test.keys))), {"track", "part", "note", "vibrato", "stop"}),
+              "track \"Vox\"\n part 7680+1920 singer 0 0/0\n" + test.expected + "stop complete\n")
         << test.keys;
   }
   // A note of no length has no vibrato length.
   const Sequence zero = Read(Project("[" + SingingTrack(PartWith(
       R"({"lyric":"","phoneme":"","pos":-5,"duration":0,"number":200,"vibrato":{"type":1,"duration":10}})")) + "]"));
-  EXPECT_EQ(TracksOf(zero), "track \"Vox\"\n part 7680+1920 singer 0/0\n  note -5+0 n200 v64 style 50,0,0,50,127 \"\" \"\" vib 1/0%\n");
+  EXPECT_EQ(DumpLines(DumpSequence(zero), {"track", "part", "note", "vibrato", "stop"}),
+            "track \"Vox\"\n part 7680+1920 singer 0 0/0\n"
+            "  note -5+0 n200 v64 \"\" \"\" style 50,0,0,50,0,0 opening 127 vibrato 0\n   vibrato 1 length 0%\n"
+            "stop complete\n");
 }
 
 TEST(VprReader, MapsControllerNamesToCurvesAndSkipsUnknownOnesWhole) {
@@ -202,11 +140,11 @@ TEST(VprReader, MapsControllerNamesToCurvesAndSkipsUnknownOnesWhole) {
       R"({"name":"portamento","events":[{"pos":1,"value":4}]},{"name":"growl","events":[{"pos":1,"value":5}]},)"
       R"({"name":"xSynth","events":[{"pos":1,"value":6}]},{"name":"Dynamics","events":[{"pos":1,"value":7}]},)"
       R"({"events":[{"pos":"bad"}],"name":"air"},{"name":"exciter","events":"bad"},{"name":"pitchBend"}])";
-  const Sequence s = Read(Project("[" + SingingTrack(PartWith("", controllers)) + "]"));
-  ASSERT_EQ(s.stop.reason, "");
-  EXPECT_EQ(TracksOf(s),
-            "track \"Vox\"\n part 7680+1920 singer 0/0\n  DYN 0 64\n  DYN 0 70\n  PIT 5 -8192\n  PBS 5 2\n  BRE 1 1\n"
-            "  BRI 1 2\n  CLE 1 3\n  GEN 1 0\n  GEN 2 127\n  POR 1 4\n");
+  EXPECT_EQ(DumpLines(DumpSequence(Read(Project("[" + SingingTrack(PartWith("", controllers)) + "]"))),
+                      {"track", "part", "point", "stop"}),
+            "track \"Vox\"\n part 7680+1920 singer 0 0/0\n  point DYN 0 64\n  point DYN 0 70\n  point PIT 5 -8192\n"
+            "  point PBS 5 2\n  point BRE 1 1\n  point BRI 1 2\n  point CLE 1 3\n  point GEN 1 0\n  point GEN 2 127\n"
+            "  point POR 1 4\nstop complete\n");
 }
 
 TEST(VprReader, ReadsTextAndKeysAsJsonHasThem) {
@@ -225,13 +163,13 @@ TEST(VprReader, ReadsTextAndKeysAsJsonHasThem) {
   for (const Case& test : cases) {
     const Sequence s = Read(test.json);
     ASSERT_EQ(s.stop.reason, "") << test.what;
-    EXPECT_EQ(Utf8(TextOf(s, s.tracks.at(0).notes.at(0).lyric)), test.lyric) << test.what;
+    EXPECT_EQ(DumpText(TextOf(s, s.tracks.at(0).notes.at(0).lyric)), test.lyric) << test.what;
   }
   const Sequence escaped = Read(Project("[" + SingingTrack(PartWith(
       R"({"lyric":"\u3042\"\\\/\n\t","phoneme":"\ud83c\udfb5","pos":0,"duration":480,"number":60})")) + "]"));
   ASSERT_EQ(escaped.stop.reason, "");
-  EXPECT_EQ(Utf8(TextOf(escaped, escaped.tracks[0].notes[0].lyric)), "\\u3042\"\\/\n\t");
-  EXPECT_EQ(Utf8(TextOf(escaped, escaped.tracks[0].notes[0].phonemes)), "\\uD83C\\uDFB5");
+  EXPECT_EQ(DumpText(TextOf(escaped, escaped.tracks[0].notes[0].lyric)), "\\u3042\"\\/\\u000A\\u0009");
+  EXPECT_EQ(DumpText(TextOf(escaped, escaped.tracks[0].notes[0].phonemes)), "\\uD83C\\uDFB5");
 }
 
 std::string Nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
@@ -367,8 +305,9 @@ TEST(VprReader, NumbersOfAnySizeFollowTheIntegerRule) {
     const Sequence read = Read(OneNote(",\"velocity\":" + test.number));
     EXPECT_EQ(read.stop.reason, test.reason) << test.number;
     if (test.velocity != nullptr) {
-      EXPECT_EQ(TracksOf(read), std::string("track \"Vox\"\n part 7680+1920 singer 0/0\n  note 0+480 n60 ") +
-                                    test.velocity + " style 50,0,0,50,127 \"a\" \"a\"\n")
+      EXPECT_EQ(DumpLines(DumpSequence(read), {"track", "part", "note"}),
+                std::string("track \"Vox\"\n part 7680+1920 singer 0 0/0\n  note 0+480 n60 ") + test.velocity +
+                    " \"a\" \"a\" style 50,0,0,50,0,0 opening 127\n")
           << test.number;
     }
   }

@@ -185,6 +185,29 @@ TEST(ZipEntry, RefusesWithTheReason) {
   }
 }
 
+// Counting names tells archives apart: every entry of the name counts, and only a damaged archive fails.
+TEST(ZipEntry, CountsTheEntriesOfAName) {
+  const std::string archive = Archive(
+      {Project(), Project(ZipMethod::kStored, "Project\\sequence.json"), Project(ZipMethod::kStored, "other")});
+  const struct {
+    const char* name;
+    std::size_t count;
+  } cases[] = {{"Project/sequence.json", 2}, {"other", 1}, {"META-INF/container.xml", 0}, {"", 0}};
+  for (const auto& c : cases) {
+    std::size_t count = 99;
+    std::string reason;
+    CountingArchive bytes(archive);
+    EXPECT_TRUE(CountArchiveEntries(bytes, archive.size(), c.name, &count, &reason)) << c.name << ": " << reason;
+    EXPECT_EQ(count, c.count) << c.name;
+  }
+  std::size_t count = 0;
+  std::string reason;
+  const std::string text = "not an archive";
+  CountingArchive bytes(text);
+  EXPECT_FALSE(CountArchiveEntries(bytes, text.size(), "other", &count, &reason));
+  EXPECT_EQ(reason, "not a ZIP archive");
+}
+
 TEST(ZipEntry, RefusesADamagedDirectory) {
   std::string archive = Archive({Project()});
   const std::size_t directory = archive.find("PK\1\2");

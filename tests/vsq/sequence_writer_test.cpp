@@ -46,7 +46,7 @@ std::string Bytes(std::initializer_list<int> values) {
   return bytes;
 }
 
-TEST(SequenceReader, HeaderCountsTracksPlusMaster) {
+TEST(SequenceWriter, HeaderCountsTracksPlusMaster) {
   DocumentParts parts;
   parts.tracks = MakeTrack("") + MakeTrack("") + MakeTrack("");
   std::string vsq;
@@ -58,7 +58,7 @@ TEST(SequenceReader, HeaderCountsTracksPlusMaster) {
   EXPECT_EQ(vsq.size(), 14u + 28u) << "no track: the file ends after the master track";
 }
 
-TEST(SequenceReader, TempoRounding) {
+TEST(SequenceWriter, TempoRounding) {
   // 6e9 / bpm to the nearest microsecond, halves upward.
   const struct {
     int bpm;
@@ -73,7 +73,7 @@ TEST(SequenceReader, TempoRounding) {
   }
 }
 
-TEST(SequenceReader, TimeSignaturesAt1920TicksPerWholeNote) {
+TEST(SequenceWriter, TimeSignaturesAt1920TicksPerWholeNote) {
   // 4/4 at 0, 3/4 at measure 8 (8*4*1920/4 = 15360), 6/8 at 10 (+2*3*1920/4 = 2880).
   EXPECT_EQ(MasterEvents(TimeSig(0, 4, 4) + TimeSig(8, 3, 4) + TimeSig(10, 6, 8)),
             Bytes({0x00, 0xFF, 0x58, 4,    4, 2, 0x18, 8,           // tick 0
@@ -83,7 +83,7 @@ TEST(SequenceReader, TimeSignaturesAt1920TicksPerWholeNote) {
   EXPECT_EQ(MasterEvents(TimeSig(0, 5, 6)), Bytes({0, 0xFF, 0x58, 4, 5, 2, 0x18, 8})) << "6 gives exponent 2";
 }
 
-TEST(SequenceReader, TempoBeforeSignatureAtTheSameTickAndDocumentOrderWithinAKind) {
+TEST(SequenceWriter, TempoBeforeSignatureAtTheSameTickAndDocumentOrderWithinAKind) {
   EXPECT_EQ(MasterEvents(TimeSig(0, 3, 4) + Tempo(0, 12000) + Tempo(0, 6000)),
             Bytes({0,    0xFF, 0x51, 3, 0x07, 0xA1, 0x20, 0, 0xFF, 0x51, 3,
                    0x0F, 0x42, 0x40, 0, 0xFF, 0x58, 4,    3, 2,    0x18, 8}));
@@ -91,7 +91,7 @@ TEST(SequenceReader, TempoBeforeSignatureAtTheSameTickAndDocumentOrderWithinAKin
   EXPECT_EQ(MasterEvents(Tempo(1920, 12000)).substr(0, 2), Bytes({0x8F, 0x00}));
 }
 
-TEST(SequenceReader, RefusesWhatTheFileCannotExpress) {
+TEST(SequenceWriter, RefusesWhatTheFileCannotExpress) {
   const struct {
     std::string master_events;
     const char* reason;
@@ -116,7 +116,7 @@ TEST(SequenceReader, RefusesWhatTheFileCannotExpress) {
   }
 }
 
-TEST(SequenceReader, AtMost254Tracks) {
+TEST(SequenceWriter, AtMost254Tracks) {
   DocumentParts parts;
   for (int i = 0; i < 254; ++i) parts.tracks += MakeTrack("");
   std::string vsq;

@@ -217,6 +217,49 @@ TEST(DocumentAccess, PreservedSpaceKeepsPlainTextWhole) {
   }
 }
 
+// The runs beneath an element as they stand, for formats that trim in their own way; both DOMs alike.
+TEST(DocumentAccess, CharacterDataAsItStands) {
+  const struct {
+    const char* document;
+    const char16_t* data;
+  } cases[] = {
+      {"<r><n> a </n></r>", u" a "},
+      {"<r><n>\n\t<![CDATA[ k ]]>\n</n></r>", u"\n\t k \n"},
+      {"<r><n>a<!-- c --><?p x?> <x> b <y>c</y></x>&amp;&#x3042;\r\n</n></r>", u"a  b c&\u3042\n"},
+      {"<r><n>  <x/>  <x>   </x></n></r>", u"       "},
+      {"<r><n/></r>", u""},
+      {"<r xml:space='preserve'><n> a <x>\t</x> </n></r>", u" a \t "},
+  };
+  for (const auto& c : cases) {
+    LoadedDocument loaded(c.document);
+    ASSERT_NE(loaded.document, nullptr) << c.document << ": " << loaded.reason;
+    const Node n = RequireChild(SelectSingleNode(DocumentNode(loaded.document), "r"), "n");
+    std::u16string data = u"<";
+    AppendCharacterData(n, &data);
+    EXPECT_EQ(data, std::u16string(u"<") + c.data) << c.document;
+  }
+}
+
+// Kinds that interleave come back in document order, each with its name's index; attributes may be absent.
+TEST(DocumentAccess, ChildSequenceAndOptionalAttributes) {
+  LoadedDocument loaded("<r><b/><a k='1'/><?a?><c/><a k=' x&#9;y '/><x:a xmlns:x='u'/><b/></r>");
+  ASSERT_NE(loaded.document, nullptr) << loaded.reason;
+  const Node r = SelectSingleNode(DocumentNode(loaded.document), "r");
+  const char* const names[] = {"a", "b"};
+  std::vector<Node> children;
+  std::vector<std::uint8_t> kinds;
+  SelectChildSequence(r, names, 2, &children, &kinds);
+  EXPECT_EQ(kinds, (std::vector<std::uint8_t>{1, 0, 0, 1}));
+  ASSERT_EQ(children.size(), 4u);
+  std::u16string value = u"unchanged";
+  EXPECT_FALSE(FindAttribute(children[0], "k", &value));
+  EXPECT_EQ(value, u"unchanged");
+  EXPECT_TRUE(FindAttribute(children[1], "k", &value));
+  EXPECT_EQ(value, u"1");
+  EXPECT_TRUE(FindAttribute(children[2], "k", &value));
+  EXPECT_EQ(value, u" x\ty ");  // a tab by reference stays a tab
+}
+
 TEST(DocumentAccess, EncodingsTheDomReads) {
   const std::string documents[] = {
       "\xef\xbb\xbf<r>\xe3\x81\x82</r>",

@@ -18,7 +18,7 @@ const char kHostFilter[] = "VSQ File (*.vsq)\0*.vsq\0All Files (*.*)\0*.*\0";
 const std::vector<std::string> kHostFilterEntries = {"VSQ File (*.vsq)", "All Files (*.*)"};
 const std::vector<std::string> kHookedFilterEntries = {"VSQ File (*.vsq)", "VOCALOID3 Sequence (*.vsqx)",
                                                        "VOCALOID5 Project (*.vpr)", "UTAU Sequence (*.ust)",
-                                                       "All Files (*.*)"};
+                                                       "MusicXML (*.musicxml;*.xml;*.mxl)", "All Files (*.*)"};
 
 namespace {
 int g_checks = 0;

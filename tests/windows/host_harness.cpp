@@ -9,8 +9,10 @@
 // broken one), and the reference conversions of the song: expected.vsq for
 // this run's settings and other.vsq for the other settings. The vpr scenario
 // also wants project.vpr and its conversion project.vsq, the ust scenario
-// utau_song.UST and its conversion utau.vsq; two_copies_* want a second copy
-// of the plug-in, Quorvane-old.hmp.
+// utau_song.UST and its conversion utau.vsq, the musicxml scenario
+// score.musicxml, Score.XML (the same score), its conversion score.vsq and
+// other.xml (no score); two_copies_* want a second copy of the plug-in,
+// Quorvane-old.hmp.
 #include <windows.h>
 // After windows.h, which they need.
 #include <commdlg.h>
@@ -462,7 +464,10 @@ void ScenarioFilterIndex(Harness& harness) {
   const struct {
     int entry;
     const char* round;
-  } picks[] = {{1, "the vsqx entry picked"}, {2, "the vpr entry picked"}, {3, "the ust entry picked"}};
+  } picks[] = {{1, "the vsqx entry picked"},
+               {2, "the vpr entry picked"},
+               {3, "the ust entry picked"},
+               {4, "the MusicXML entry picked"}};
   for (const auto& pick : picks) {
     DialogCall call("mid");
     call.dialog.nFilterIndex = 1;
@@ -721,6 +726,17 @@ void ScenarioVpr(Harness& harness) {
   if (ConvertSong(harness, "project.vpr", &call, "a real .vpr project", -1, "project.vsq")) Release(harness);
 }
 
+// A real score through the real dialog, by either name; an .xml that is no score gets the failure box.
+void ScenarioMusicXml(Harness& harness) {
+  for (const char* name : {"score.musicxml", "Score.XML"}) {
+    DialogCall call("vsq");
+    if (ConvertSong(harness, name, &call, std::string("a real score as ") + name, -1, "score.vsq")) Release(harness);
+  }
+  DialogCall call("vsq");
+  ExpectFailure(harness, &call, "other.xml", "an .xml that is no score");
+  Check(AudiotempFiles().empty(), "every file released (" + Joined(AudiotempFiles()) + ")");
+}
+
 // What the process wrote with OutputDebugStringA, seen as the exception it raises before any debugger would.
 std::vector<std::string> g_debug_strings;
 
@@ -900,6 +916,7 @@ int main(int argc, char** argv) {
       {"two_copies_reverse_order", {[](Harness& h) { ScenarioTwoCopies(h, false); }, Ending::kOwn}},
       {"second_dialog", {ScenarioSecondDialog, Ending::kFinalize}},
       {"vpr", {ScenarioVpr, Ending::kFinalize}},
+      {"musicxml", {ScenarioMusicXml, Ending::kFinalize}},
       {"other_hooks", {ScenarioOtherHooks, Ending::kFinalize}},
       {"other_hook_unhooks", {ScenarioOtherHookUnhooks, Ending::kFinalize}},
       {"unusable_entry", {ScenarioUnusableEntry, Ending::kFinalize}},

@@ -1,7 +1,7 @@
 # Converts the harness song once for every scenario with this build's vsqx2vsq.exe:
 # plain.vsq with both switches off, vel.vsq with ImportVEL on; and the real
-# project PROJECT_FILE as project.vsq, when this build reads .vpr projects, and
-# the real song SONG_FILE as utau.vsq.
+# project PROJECT_FILE as project.vsq, when this build reads .vpr projects, the
+# real song SONG_FILE as utau.vsq and the real score SCORE_FILE as score.vsq.
 cmake_minimum_required(VERSION 3.22)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
@@ -33,4 +33,11 @@ execute_process(COMMAND ${EMULATOR} ${VSQX2VSQ} -o utau.vsq utau_song.UST
                 WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE status ERROR_VARIABLE reason)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the reference conversion of ${SONG_FILE} failed (${status}): ${reason}")
+endif()
+
+configure_file(${SCORE_FILE} ${WORK_DIR}/score.musicxml COPYONLY)
+execute_process(COMMAND ${EMULATOR} ${VSQX2VSQ} -o score.vsq score.musicxml
+                WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE status ERROR_VARIABLE reason)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the reference conversion of ${SCORE_FILE} failed (${status}): ${reason}")
 endif()

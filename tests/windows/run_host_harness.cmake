@@ -86,6 +86,12 @@ if(SCENARIO STREQUAL "ust")
   configure_file(${SONG_FILE} ${WORK_DIR}/utau_song.UST COPYONLY)
   configure_file(${REFERENCES}/utau.vsq ${WORK_DIR}/utau.vsq COPYONLY)
 endif()
+if(SCENARIO STREQUAL "musicxml")
+  configure_file(${SCORE_FILE} ${WORK_DIR}/score.musicxml COPYONLY)
+  configure_file(${SCORE_FILE} ${WORK_DIR}/Score.XML COPYONLY)
+  configure_file(${REFERENCES}/score.vsq ${WORK_DIR}/score.vsq COPYONLY)
+  file(WRITE ${WORK_DIR}/other.xml "<?xml version=\"1.0\"?><opus/>")
+endif()
 
 get_filename_component(harness_name ${HARNESS} NAME)
 execute_process(COMMAND ${EMULATOR} ${WORK_DIR}/${harness_name} ${SCENARIO}
