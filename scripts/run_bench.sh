@@ -3,8 +3,8 @@
 # under Wine. Every size is measured as a vsq3 song and as its vsq4 twin in
 # the same run. Figures are reported side by side, never asserted.
 #   run_bench.sh [Google Benchmark flags...]   native, all sizes (or --sizes=N,N)
-#   run_bench.sh --quick                       small songs once, natively and under Wine; a small
-#                                              MusicXML score, checked by the reference
+#   run_bench.sh --quick                       small songs once, natively and under Wine; a 2 000-note
+#                                              MusicXML score checked against the reference, then timed
 #   run_bench.sh --wine-table [--runs=N]       under Wine: 10 000 and 30 000 notes against
 #                                              MSXML's own load(path), and every real corpus file
 #   run_bench.sh --vpr [--runs=N]              .vpr projects, natively and under Wine: a generated
@@ -82,10 +82,6 @@ case "${1:-}" in
 --quick)
   build_native
   build/bench/bench/conversion_bench --quick | tee build/bench/quick.txt
-  # The generated score is a score by the rules: the independent reference builds its twin.
-  build_native score_bench
-  build/bench/bench/score_bench --write-score 2000 build/bench/score-2000.musicxml
-  python3 tests/oracle/musicxml_to_vsq4.py build/bench/score-2000.musicxml build/bench/score-2000-twin.vsqx
   build_windows
   scripts/wine_run.sh build/winbench/bench/conversion_bench.exe --quick 2>/dev/null | tr -d '\r' |
     tee build/winbench/quick.txt
@@ -93,6 +89,17 @@ case "${1:-}" in
   native_ms=$(awk -F'|' '$2+0 == 10000 && $3 ~ /vsq3/ {print $5+0}' build/bench/quick.txt)
   windows_ms=$(awk -F'|' '$2+0 == 10000 && $3 ~ /vsq3/ {print $5+0}' build/winbench/quick.txt)
   awk -v w="$windows_ms" -v n="$native_ms" 'BEGIN { if (n > 0) printf "10 000 notes: Windows build (MSXML under Wine) %.0f ms, native %.0f ms, %.1f times (reported, not asserted)\n", w, n, w / n }'
+  # The generated score is a score by the rules: the independent reference builds its twin, and the
+  # conversion the benchmark times writes the bytes the reference writes for it.
+  build_native score_bench
+  score="$PWD/build/bench/score-2000"  # absolute: a relative output is taken from the source's folder
+  rm -f "$score.vsq" "$score-reference.vsq"
+  build/bench/bench/score_bench --write-score 2000 "$score.musicxml"
+  python3 tests/oracle/musicxml_to_vsq4.py "$score.musicxml" "$score-twin.vsqx"
+  python3 tests/oracle/reference_convert.py "$score-twin.vsqx" "$score-reference.vsq"
+  build/bench/bench/score_bench --peak convert "$score.musicxml" "$score.vsq" >/dev/null
+  cmp "$score.vsq" "$score-reference.vsq"
+  run_score --quick
   ;;
 *)
   build_native
