@@ -9,4 +9,8 @@ namespace quorvane::bench {
 // the file by its path; true when MSXML reports the document loaded.
 bool LoadWithMsxmlOnce(const std::string& path);
 
+// The same with resolveExternals and validateOnParse off, as a score with a
+// DOCTYPE must be loaded: its DTD is then neither fetched nor applied.
+bool LoadScoreWithMsxmlOnce(const std::string& path);
+
 }  // namespace quorvane::bench

@@ -15,9 +15,8 @@ const CLSID kDomDocumentClass = {
 const IID kDomDocument2Interface = {
     0x2933BF95, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
 
-}  // namespace
-
-bool LoadWithMsxmlOnce(const std::string& path) {
+// at_defaults: every property but async as MSXML sets it; else no DTD is fetched or validated against.
+bool Load(const std::string& path, bool at_defaults) {
   IXMLDOMDocument2* dom = nullptr;
   if (FAILED(CoCreateInstance(kDomDocumentClass, nullptr, CLSCTX_ALL, kDomDocument2Interface,
                               reinterpret_cast<void**>(&dom))) ||
@@ -25,6 +24,10 @@ bool LoadWithMsxmlOnce(const std::string& path) {
     return false;
   }
   dom->put_async(VARIANT_FALSE);
+  if (!at_defaults) {
+    dom->put_resolveExternals(VARIANT_FALSE);
+    dom->put_validateOnParse(VARIANT_FALSE);
+  }
   bool loaded = false;
   const int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
   BSTR wide = length > 0 ? SysAllocStringLen(nullptr, static_cast<UINT>(length - 1)) : nullptr;
@@ -41,5 +44,11 @@ bool LoadWithMsxmlOnce(const std::string& path) {
   dom->Release();
   return loaded;
 }
+
+}  // namespace
+
+bool LoadWithMsxmlOnce(const std::string& path) { return Load(path, true); }
+
+bool LoadScoreWithMsxmlOnce(const std::string& path) { return Load(path, false); }
 
 }  // namespace quorvane::bench

@@ -174,7 +174,13 @@ void PrintRow(const Row& r) {
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "--peak") == 0) return RunPeak(argv[2], argv[3], argv[4]);
+#ifdef _WIN32
+  // The Windows build loads no document above its bound (about 96 000 notes of
+  // this twin), so the twin's side stops below it there.
+  std::vector<int> sizes = {10000, 30000, 90000};
+#else
   std::vector<int> sizes = {10000, 30000, 100000, 300000};
+#endif
   int runs = 5;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--notes=", 8) == 0) {
