@@ -22,7 +22,7 @@ sys.path.insert(0, HERE)
 import lyric_phonemes  # noqa: E402
 import musicxml_to_vsq4  # noqa: E402
 from musicxml_document import ScoreError  # noqa: E402
-from ust_to_vsq4 import NOTE_STYLE  # noqa: E402
+from twin_document import NOTE_STYLE  # noqa: E402
 
 
 def _tables_dir():
