@@ -1,8 +1,7 @@
 // Characters from and to UTF-8 and UTF-16: the one strict decoder every reader and the document check use.
 #include "text/unicode.h"
 
-#include <cstdint>  // std::uint64_t
-#include <cstring>  // std::memcpy
+#include "text/chunked_decoding.h"
 
 namespace quorvane {
 
@@ -63,50 +62,32 @@ void AppendUtf16(char32_t code, std::u16string* out) {
   }
 }
 
-bool AppendUtf8AsUtf16(std::string_view utf8, std::u16string* out, std::size_t* invalid_at) {
-  const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
-  const std::size_t size = utf8.size();
-  // Decoded into a buffer on the stack and appended a chunk at a time: the
-  // string grows once a chunk, not once a unit, and is never filled twice.
-  constexpr std::size_t kChunk = 1024;
-  char16_t units[kChunk + 1];  // a character adds at most two units
-  std::size_t i = 0;
-  while (i < size) {
-    std::size_t count = 0;
-    while (i < size && count < kChunk) {
-      // ASCII, most of any text here, eight bytes at a time.
-      if (size - i >= 8 && kChunk - count >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, s + i, 8);
-        if ((word & 0x8080808080808080ull) == 0) {
-          for (std::size_t k = 0; k < 8; ++k) units[count + k] = s[i + k];
-          count += 8;
-          i += 8;
-          continue;
-        }
-      }
-      if (s[i] < 0x80) {
-        units[count++] = s[i++];
-        continue;
-      }
-      char32_t code = 0;
-      const std::size_t length = DecodeUtf8(s, size, i, &code);
-      if (length == 0) {
-        out->append(units, count);
-        if (invalid_at != nullptr) *invalid_at = i;
-        return false;
-      }
-      i += length;
-      if (code < 0x10000) {
-        units[count++] = static_cast<char16_t>(code);
-      } else {
-        units[count++] = static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
-        units[count++] = static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
-      }
-    }
-    out->append(units, count);
+namespace {
+
+// One character of UTF-8 by DecodeUtf8, as one unit or a surrogate pair.
+bool DecodeUtf8Character(const unsigned char* s, std::size_t size, std::size_t* i, char16_t* units,
+                         std::size_t* count) {
+  if (s[*i] < 0x80) {
+    units[(*count)++] = s[(*i)++];
+    return true;
+  }
+  char32_t code = 0;
+  const std::size_t length = DecodeUtf8(s, size, *i, &code);
+  if (length == 0) return false;
+  *i += length;
+  if (code < 0x10000) {
+    units[(*count)++] = static_cast<char16_t>(code);
+  } else {
+    units[(*count)++] = static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+    units[(*count)++] = static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
   }
   return true;
+}
+
+}  // namespace
+
+bool AppendUtf8AsUtf16(std::string_view utf8, std::u16string* out, std::size_t* invalid_at) {
+  return AppendDecodedText<DecodeUtf8Character>(utf8, out, invalid_at);
 }
 
 std::size_t CharacterUnits(std::u16string_view text, std::size_t i) {
