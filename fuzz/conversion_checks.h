@@ -4,6 +4,7 @@
 #include <cstddef>  // std::size_t
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "sequence/conversion_settings.h"
 #include "sequence/sequence.h"
@@ -29,5 +30,22 @@ void WriteAndCheck(const Sequence& sequence, const ConversionSettings& settings,
 // output file. The output is removed again.
 void ConvertFileAndCheck(const void* bytes, std::size_t size, const std::string& input,
                          const std::string& output, const ConversionSettings& settings);
+
+// A conversion target's input as the shared entry point (conversion_fuzz_main.cpp)
+// hands it over: byte 0 and the rest, the settings byte 0 picks, and the files
+// of this process the target converts through.
+struct ConversionInput {
+  std::uint8_t choice = 0;
+  std::string_view rest;
+  ConversionSettings settings;
+  const std::string* input_path = nullptr;
+  const std::string* output_path = nullptr;
+};
+
+// Each conversion target defines these two: the stem and input suffix of its
+// files ("quorvane-ust-fuzz", ".ust"), and what it does with one input.
+extern const char* const kTargetStem;
+extern const char* const kTargetInputSuffix;
+void FuzzConversion(const ConversionInput& input);
 
 }  // namespace quorvane::fuzz

@@ -6,40 +6,28 @@
 // instead of dying at the CRC), else the rest is the archive. Every success
 // must give a well-formed VSQ file; every failure must have a reason and leave
 // no output file behind.
-#include <cstdint>
 #include <string>
 
 #include "fuzz/conversion_checks.h"
 #include "support/zip_builder.h"
 #include "vpr/vpr_reader.h"
 
-namespace {
+namespace quorvane::fuzz {
 
-using namespace quorvane;
+const char* const kTargetStem = "quorvane-vpr-fuzz";
+const char* const kTargetInputSuffix = ".vpr";
 
-const std::string& InputPath() {
-  static const std::string path = fuzz::ProcessTempPath("quorvane-vpr-fuzz", ".vpr");
-  return path;
-}
-
-const std::string& OutputPath() {
-  static const std::string path = fuzz::ProcessTempPath("quorvane-vpr-fuzz", ".vsq");
-  return path;
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::uint8_t choice = size > 0 ? data[0] : 0;
-  const std::string rest(reinterpret_cast<const char*>(data) + (size > 0 ? 1 : 0), size > 0 ? size - 1 : 0);
-  const ConversionSettings settings = fuzz::SettingsFromChoice(choice);
-  const bool json = (choice & 32) != 0;
-  if ((choice & 16) != 0) {
+void FuzzConversion(const ConversionInput& input) {
+  const std::string rest(input.rest);
+  const bool json = (input.choice & 32) != 0;
+  if ((input.choice & 16) != 0) {
     const std::string archive = json ? testing::ProjectZip(rest) : rest;
-    fuzz::ConvertFileAndCheck(archive.data(), archive.size(), InputPath(), OutputPath(), settings);
+    ConvertFileAndCheck(archive.data(), archive.size(), *input.input_path, *input.output_path,
+                        input.settings);
   } else {
-    fuzz::WriteAndCheck(json ? ReadVprProject(rest) : ReadVprSequence(rest.data(), rest.size()), settings,
-                        OutputPath());
+    WriteAndCheck(json ? ReadVprProject(rest) : ReadVprSequence(rest.data(), rest.size()), input.settings,
+                  *input.output_path);
   }
-  return 0;
 }
+
+}  // namespace quorvane::fuzz

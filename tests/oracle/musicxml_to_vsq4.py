@@ -20,13 +20,13 @@ from fractions import Fraction
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lyric_phonemes  # noqa: E402
 from musicxml_document import XML_SPACE, ScoreError, score_root  # noqa: E402
-from ust_to_vsq4 import NOTE_STYLE, rounded  # noqa: E402
-from vpr_to_vsq4 import HEADER, element, text, write_atomically  # noqa: E402
+from twin_document import (NOTE_STYLE, PRE_MEASURES, UNNAMED_VOICE, builder_main, document,  # noqa: E402
+                           element, head_lines, master_track_lines, note_lines, part_head_lines)
+from ust_to_vsq4 import rounded  # noqa: E402
 
 INT32_MAX = (1 << 31) - 1
 TICKS_PER_QUARTER = 480
 WHOLE_NOTE_TICKS = 1920
-PRE_MEASURES = 4
 DEFAULT_TEMPO = 12000
 SLOWEST_TEMPO = 358  # below it a quarter note lasts 2^24 us or more, which a MIDI tempo cannot say
 VELOCITY = 64
@@ -464,72 +464,31 @@ def read_score(data, tables=None):
 # The document
 
 
-def note_lines(note):
-    out = ["\t\t\t<note>"]
-    out += ["\t\t\t\t%s" % element(name, value) for name, value in (
-        ("t", note.start), ("dur", note.end - note.start), ("n", note.number), ("v", VELOCITY), ("y", note.lyric))]
-    out.append('\t\t\t\t<p lock="0">%s</p>' % text(note.phonemes))
-    out.append("\t\t\t\t<nStyle>")
-    out += ['\t\t\t\t\t<v id="%s">%d</v>' % style for style in NOTE_STYLE]
-    return out + ["\t\t\t\t</nStyle>", "\t\t\t</note>"]
-
-
 def make_twin(data, tables=None):
     """The twin document (UTF-8 bytes) of a score file's bytes; ScoreError when it has none."""
     measures, tempos, tracks = read_score(data, tables)
-    lines = [HEADER, "\t<vender><![CDATA[Yamaha corporation]]></vender>", "\t<version><![CDATA[4.0.0.3]]></version>",
-             "\t<vVoiceTable>", "\t\t<vVoice>", "\t\t\t<bs>0</bs>", "\t\t\t<pc>0</pc>",
-             "\t\t\t%s" % element("id", ""), "\t\t\t%s" % element("name", ""),
-             "\t\t\t<vPrm><bre>0</bre><bri>0</bri><cle>0</cle><gen>0</gen><ope>0</ope></vPrm>",
-             "\t\t</vVoice>", "\t</vVoiceTable>",
-             "\t<masterTrack>", "\t\t" + element("seqName", ""), "\t\t" + element("comment", ""),
-             "\t\t<resolution>480</resolution>", "\t\t<preMeasure>%d</preMeasure>" % PRE_MEASURES]
-    lines += ["\t\t<timeSig><m>%d</m><nu>%d</nu><de>%d</de></timeSig>" % sig for sig in measures.time_signatures]
-    lines += ["\t\t<tempo><t>%d</t><v>%d</v></tempo>" % tempo for tempo in tempos]
-    lines.append("\t</masterTrack>")
+    lines = head_lines([UNNAMED_VOICE]) + master_track_lines("", measures.time_signatures, tempos)
     for number, (name, notes) in enumerate(tracks):
-        lines += ["\t<vsTrack>", "\t\t<tNo>%d</tNo>" % number, "\t\t" + element("name", name),
-                  "\t\t<vsPart>", "\t\t\t<t>%d</t>" % measures.pre_measure_length,
-                  "\t\t\t<playTime>%d</playTime>" % measures.end, "\t\t\t" + element("name", ""),
-                  "\t\t\t<singer><t>0</t><bs>0</bs><pc>0</pc></singer>"]
+        lines += ["\t<vsTrack>", "\t\t<tNo>%d</tNo>" % number, "\t\t" + element("name", name)]
+        lines += part_head_lines(measures.pre_measure_length, measures.end)
         for note in notes:
-            lines += note_lines(note)
+            lines += note_lines(note.start, note.end - note.start, note.number, VELOCITY, note.lyric, note.phonemes,
+                                NOTE_STYLE)
         lines += ["\t\t</vsPart>", "\t</vsTrack>"]
-    lines.append("</vsq4>\n")
-    return "\n".join(lines).encode("utf-8")
+    return document(lines)
 
 
 USAGE = "usage: musicxml_to_vsq4.py [--tables DIR] IN OUT.vsqx"
+DESCRIPTION = ("Writes the VOCALOID4 twin of the MusicXML score IN (.musicxml, .xml or .mxl) to OUT:\n"
+               "the document whose conversion is the score's VSQ file. DIR holds kana.tsv, romaji.tsv\n"
+               "and nasal.tsv (default: %s).\n"
+               "Exit status 0 when written; 1 when the score has no twin (the reason on stderr, OUT\n"
+               "not written); 2 for a usage error.")
 
 
 def main(argv):
-    if len(argv) == 1 and argv[0] in ("-h", "--help"):
-        print(USAGE)
-        print("Writes the VOCALOID4 twin of the MusicXML score IN (.musicxml, .xml or .mxl) to OUT:\n"
-              "the document whose conversion is the score's VSQ file. DIR holds kana.tsv, romaji.tsv\n"
-              "and nasal.tsv (default: %s).\n"
-              "Exit status 0 when written; 1 when the score has no twin (the reason on stderr, OUT\n"
-              "not written); 2 for a usage error." % lyric_phonemes.DEFAULT_TABLES_DIR)
-        return 0
-    folder = lyric_phonemes.DEFAULT_TABLES_DIR
-    if len(argv) == 4 and argv[0] == "--tables":
-        folder, argv = argv[1], argv[2:]
-    if len(argv) != 2 or any(a.startswith("-") for a in argv):
-        print(USAGE + "\n(--help for more)", file=sys.stderr)
-        return 2
-    source, target = argv
-    try:
-        tables = lyric_phonemes.Tables(folder)
-        with open(source, "rb") as f:
-            twin = make_twin(f.read(), tables)
-        write_atomically(target, twin)
-    except ScoreError as exc:
-        print("musicxml_to_vsq4.py: %s: %s" % (source, exc), file=sys.stderr)
-        return 1
-    except (OSError, lyric_phonemes.TableError) as exc:
-        print("musicxml_to_vsq4.py: %s" % exc, file=sys.stderr)
-        return 1
-    return 0
+    return builder_main(argv, USAGE, DESCRIPTION % lyric_phonemes.DEFAULT_TABLES_DIR, make_twin, ScoreError,
+                        lyric_phonemes)
 
 
 if __name__ == "__main__":

@@ -10,7 +10,6 @@
 import io
 import os
 import struct
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -22,19 +21,12 @@ sys.path.insert(0, HERE)
 import lyric_phonemes  # noqa: E402
 import musicxml_to_vsq4  # noqa: E402
 from musicxml_document import ScoreError  # noqa: E402
-from ust_to_vsq4 import NOTE_STYLE  # noqa: E402
+from twin_builder_testing import (check_usage, child, first_track_metatext,  # noqa: E402
+                                  reference_convert, run_builder, signatures, tables_dir, tempos)
+from twin_document import NOTE_STYLE  # noqa: E402
 
 
-def _tables_dir():
-    """SHARED_DIR/ust when given first (and taken out of the arguments unittest reads)."""
-    if len(sys.argv) > 2 and sys.argv[1] == "--shared":
-        folder = os.path.join(sys.argv[2], "ust")
-        del sys.argv[1:3]
-        return folder
-    return lyric_phonemes.DEFAULT_TABLES_DIR
-
-
-TABLES_DIR = _tables_dir()
+TABLES_DIR = tables_dir()
 TABLES = lyric_phonemes.Tables(TABLES_DIR)
 
 DECLARATION = '<?xml version="1.0" encoding="UTF-8"?>\n'
@@ -117,11 +109,6 @@ def reason(data):
     return None
 
 
-def child(element, name):
-    found = next(c for c in element.childNodes if c.nodeType == c.ELEMENT_NODE and c.tagName == name)
-    return "".join(n.data for n in found.childNodes)
-
-
 def notes(doc, track=0):
     """(t, dur, n, y, p) of one track's notes."""
     found = doc.getElementsByTagName("vsTrack")[track].getElementsByTagName("note")
@@ -135,14 +122,6 @@ def timed(doc):
 
 def lyrics(doc, track=0):
     return [y for _, _, _, y, _ in notes(doc, track)]
-
-
-def tempos(doc):
-    return [(int(child(t, "t")), int(child(t, "v"))) for t in doc.getElementsByTagName("tempo")]
-
-
-def signatures(doc):
-    return [tuple(int(child(s, n)) for n in ("m", "nu", "de")) for s in doc.getElementsByTagName("timeSig")]
 
 
 def vs_part(doc, track=0):
@@ -1048,13 +1027,10 @@ class RefusalTest(unittest.TestCase):
 
 class CommandTest(unittest.TestCase):
     def run_tool(self, *args):
-        return subprocess.run([sys.executable, os.path.join(HERE, "musicxml_to_vsq4.py"), *args],
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        return run_builder("musicxml_to_vsq4.py", *args)
 
     def test_usage_success_and_failure(self):
-        self.assertEqual(self.run_tool("--help").returncode, 0)
-        self.assertIn("usage:", self.run_tool("--help").stdout)
-        self.assertEqual(self.run_tool("only-one").returncode, 2)
+        check_usage(self, "musicxml_to_vsq4.py")
         with tempfile.TemporaryDirectory() as work:
             good, bad, packed, out = (os.path.join(work, n) for n in ("good.musicxml", "bad.xml", "a.mxl", "out.vsqx"))
             with open(good, "w", encoding="utf-8") as f:
@@ -1092,12 +1068,8 @@ class CommandTest(unittest.TestCase):
                     with open(path, "wb") as f:
                         f.write(build(text))
                     for flags in ([], ["--import-ope", "--import-vel"]):
-                        subprocess.run([sys.executable, os.path.join(HERE, "reference_convert.py"), *flags, path,
-                                        os.path.join(work, name + ".vsq")], check=True)
-            subprocess.run([sys.executable, os.path.join(HERE, "check_smf.py"), "--quiet", "--dump-metatext", work,
-                            os.path.join(work, "text.vsq")], check=True)
-            with open(os.path.join(work, "track1.txt"), "rb") as f:
-                output = f.read()
+                        reference_convert(path, os.path.join(work, name + ".vsq"), flags)
+            output = first_track_metatext(work, os.path.join(work, "text.vsq"))
         self.assertIn(b'L0="a]]>b?","a"', output)
         self.assertIn(b'L0="??","a"', output)
         self.assertIn(b"Name=" + "\u3042".encode("cp932") * 15 + b"\n", output)

@@ -19,18 +19,15 @@ from fractions import Fraction
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lyric_phonemes  # noqa: E402
-from vpr_to_vsq4 import HEADER, element, text, write_atomically  # noqa: E402
+from twin_document import (NOTE_STYLE, PRE_MEASURES, UNNAMED_VOICE, builder_main, document,  # noqa: E402
+                           element, head_lines, master_track_lines, note_lines, part_head_lines)
 
 INT32_MAX = (1 << 31) - 1
 SIZE_LIMIT = 64 << 20
-PRE_MEASURES = 4
 DEFAULT_TEMPO = 12000
 SLOWEST_TEMPO = 358  # below it a quarter note lasts 2^24 us or more, which a MIDI tempo cannot say
 DEFAULT_VELOCITY = 64
 BOM = b"\xef\xbb\xbf"
-
-NOTE_STYLE = [("accent", 50), ("bendDep", 0), ("bendLen", 0), ("decay", 50), ("fallPort", 0),
-              ("opening", 127), ("risePort", 0), ("vibLen", 0), ("vibType", 0)]
 
 
 class SongError(Exception):
@@ -398,70 +395,31 @@ def dynamics_points(notes):
     return points
 
 
-def note_lines(note):
-    out = ["\t\t\t<note>"]
-    out += ["\t\t\t\t%s" % element(name, value) for name, value in (
-        ("t", note.pos), ("dur", note.length), ("n", note.number), ("v", note.velocity), ("y", note.lyric))]
-    out.append('\t\t\t\t<p lock="0">%s</p>' % text(note.phonemes))
-    out.append("\t\t\t\t<nStyle>")
-    out += ['\t\t\t\t\t<v id="%s">%d</v>' % style for style in NOTE_STYLE]
-    return out + ["\t\t\t\t</nStyle>", "\t\t\t</note>"]
-
-
 def make_twin(data, tables=None):
     """The twin document (UTF-8 bytes) of a .ust file's bytes; SongError when it has none."""
     name, bar_length, signatures, tempos, song_length, notes = read_song(data)
     for note, phonemes in zip(notes, lyric_phonemes.sung_phonemes([n.lyric for n in notes], tables)):
         note.phonemes = phonemes
-    lines = [HEADER, "\t<vender><![CDATA[Yamaha corporation]]></vender>", "\t<version><![CDATA[4.0.0.3]]></version>",
-             "\t<vVoiceTable>", "\t\t<vVoice>", "\t\t\t<bs>0</bs>", "\t\t\t<pc>0</pc>",
-             "\t\t\t%s" % element("id", ""), "\t\t\t%s" % element("name", ""),
-             "\t\t\t<vPrm><bre>0</bre><bri>0</bri><cle>0</cle><gen>0</gen><ope>0</ope></vPrm>",
-             "\t\t</vVoice>", "\t</vVoiceTable>",
-             "\t<masterTrack>", "\t\t" + element("seqName", ""), "\t\t" + element("comment", ""),
-             "\t\t<resolution>480</resolution>", "\t\t<preMeasure>%d</preMeasure>" % PRE_MEASURES]
-    lines += ["\t\t<timeSig><m>%d</m><nu>%d</nu><de>%d</de></timeSig>" % sig for sig in signatures]
-    lines += ["\t\t<tempo><t>%d</t><v>%d</v></tempo>" % (t, v) for t, v in tempos]
-    lines += ["\t</masterTrack>", "\t<vsTrack>", "\t\t<tNo>0</tNo>", "\t\t" + element("name", name),
-              "\t\t<vsPart>", "\t\t\t<t>%d</t>" % bar_length, "\t\t\t<playTime>%d</playTime>" % song_length,
-              "\t\t\t" + element("name", ""), "\t\t\t<singer><t>0</t><bs>0</bs><pc>0</pc></singer>"]
+    lines = head_lines([UNNAMED_VOICE]) + master_track_lines("", signatures, tempos)
+    lines += ["\t<vsTrack>", "\t\t<tNo>0</tNo>", "\t\t" + element("name", name)]
+    lines += part_head_lines(bar_length, song_length)
     lines += ['\t\t\t<cc><t>%d</t><v id="D">%d</v></cc>' % point for point in dynamics_points(notes)]
     for note in notes:
-        lines += note_lines(note)
-    lines += ["\t\t</vsPart>", "\t</vsTrack>", "</vsq4>\n"]
-    return "\n".join(lines).encode("utf-8")
+        lines += note_lines(note.pos, note.length, note.number, note.velocity, note.lyric, note.phonemes, NOTE_STYLE)
+    lines += ["\t\t</vsPart>", "\t</vsTrack>"]
+    return document(lines)
 
 
 USAGE = "usage: ust_to_vsq4.py [--tables DIR] IN.ust OUT.vsqx"
+DESCRIPTION = ("Writes the VOCALOID4 twin of the UTAU song IN to OUT: the document whose conversion\n"
+               "is the song's VSQ file. DIR holds kana.tsv, romaji.tsv and nasal.tsv (default: %s).\n"
+               "Exit status 0 when written; 1 when the song has no twin (the reason on stderr, OUT\n"
+               "not written); 2 for a usage error.")
 
 
 def main(argv):
-    if len(argv) == 1 and argv[0] in ("-h", "--help"):
-        print(USAGE)
-        print("Writes the VOCALOID4 twin of the UTAU song IN to OUT: the document whose conversion\n"
-              "is the song's VSQ file. DIR holds kana.tsv, romaji.tsv and nasal.tsv (default: %s).\n"
-              "Exit status 0 when written; 1 when the song has no twin (the reason on stderr, OUT\n"
-              "not written); 2 for a usage error." % lyric_phonemes.DEFAULT_TABLES_DIR)
-        return 0
-    folder = lyric_phonemes.DEFAULT_TABLES_DIR
-    if len(argv) == 4 and argv[0] == "--tables":
-        folder, argv = argv[1], argv[2:]
-    if len(argv) != 2 or any(a.startswith("-") for a in argv):
-        print(USAGE + "\n(--help for more)", file=sys.stderr)
-        return 2
-    source, target = argv
-    try:
-        tables = lyric_phonemes.Tables(folder)
-        with open(source, "rb") as f:
-            twin = make_twin(f.read(), tables)
-        write_atomically(target, twin)
-    except SongError as exc:
-        print("ust_to_vsq4.py: %s: %s" % (source, exc), file=sys.stderr)
-        return 1
-    except (OSError, lyric_phonemes.TableError) as exc:
-        print("ust_to_vsq4.py: %s" % exc, file=sys.stderr)
-        return 1
-    return 0
+    return builder_main(argv, USAGE, DESCRIPTION % lyric_phonemes.DEFAULT_TABLES_DIR, make_twin, SongError,
+                        lyric_phonemes)
 
 
 if __name__ == "__main__":

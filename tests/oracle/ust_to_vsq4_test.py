@@ -6,7 +6,6 @@
 #   ust_to_vsq4_test.py [--shared SHARED_DIR] [unittest options]
 
 import os
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -17,20 +16,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import lyric_phonemes  # noqa: E402
 import ust_to_vsq4  # noqa: E402
+from twin_builder_testing import (check_usage, child, first_track_metatext,  # noqa: E402
+                                  reference_convert, run_builder, signatures, tables_dir, tempos)
 from ust_to_vsq4 import SongError  # noqa: E402
 
-
-
-def _tables_dir():
-    """SHARED_DIR/ust when given first (and taken out of the arguments unittest reads)."""
-    if len(sys.argv) > 2 and sys.argv[1] == "--shared":
-        folder = os.path.join(sys.argv[2], "ust")
-        del sys.argv[1:3]
-        return folder
-    return lyric_phonemes.DEFAULT_TABLES_DIR
-
-
-TABLES_DIR = _tables_dir()
+TABLES_DIR = tables_dir()
 TABLES = lyric_phonemes.Tables(TABLES_DIR)
 SETTING = "[#SETTING]\nTempo=120\nProjectName=song\n"
 
@@ -68,12 +58,6 @@ def reason(data):
     return None
 
 
-def child(element, name):
-    """The text of an element's first child of that name."""
-    found = next(c for c in element.childNodes if c.nodeType == c.ELEMENT_NODE and c.tagName == name)
-    return "".join(n.data for n in found.childNodes)
-
-
 def notes(doc):
     fields = ("t", "dur", "n", "v", "y", "p")
     return [{name: child(n, name) for name in fields} for n in doc.getElementsByTagName("note")]
@@ -81,14 +65,6 @@ def notes(doc):
 
 def lyrics_and_phonemes(doc):
     return [(n["y"], n["p"]) for n in notes(doc)]
-
-
-def tempos(doc):
-    return [(int(child(t, "t")), int(child(t, "v"))) for t in doc.getElementsByTagName("tempo")]
-
-
-def signatures(doc):
-    return [tuple(int(child(s, n)) for n in ("m", "nu", "de")) for s in doc.getElementsByTagName("timeSig")]
 
 
 def dynamics(doc):
@@ -384,12 +360,8 @@ class TwinTest(unittest.TestCase):
                     with open(path, "wb") as f:
                         f.write(ust_to_vsq4.make_twin(text.encode("utf-8"), TABLES))
                     for flags in ([], ["--import-ope", "--import-vel"]):
-                        subprocess.run([sys.executable, os.path.join(HERE, "reference_convert.py"), *flags, path,
-                                        os.path.join(work, name + ".vsq")], check=True)
-            subprocess.run([sys.executable, os.path.join(HERE, "check_smf.py"), "--quiet", "--dump-metatext", work,
-                            os.path.join(work, "text.vsq")], check=True)
-            with open(os.path.join(work, "track1.txt"), "rb") as f:
-                output = f.read()
+                        reference_convert(path, os.path.join(work, name + ".vsq"), flags)
+            output = first_track_metatext(work, os.path.join(work, "text.vsq"))
         self.assertIn(b'L0="a]]>b?","a"', output)
         self.assertIn(b"Name=" + "\u3042".encode("cp932") * 15 + b"\n", output)
 
@@ -561,13 +533,10 @@ class RefusalTest(unittest.TestCase):
 
 class CommandTest(unittest.TestCase):
     def run_tool(self, *args):
-        return subprocess.run([sys.executable, os.path.join(HERE, "ust_to_vsq4.py"), *args],
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        return run_builder("ust_to_vsq4.py", *args)
 
     def test_usage_success_and_failure(self):
-        self.assertEqual(self.run_tool("--help").returncode, 0)
-        self.assertIn("usage:", self.run_tool("--help").stdout)
-        self.assertEqual(self.run_tool("only-one").returncode, 2)
+        check_usage(self, "ust_to_vsq4.py")
         with tempfile.TemporaryDirectory() as work:
             good, bad, out = (os.path.join(work, n) for n in ("good.ust", "bad.ust", "out.vsqx"))
             with open(good, "w", encoding="utf-8") as f:

@@ -14,12 +14,12 @@
 import os
 import re
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from twin_document import (PRE_MEASURES, builder_main, document, element, head_lines,  # noqa: E402
+                           master_track_lines, note_lines, part_head_lines)
 from vpr_archive import INT32_MAX, Number, ProjectError, read_project  # noqa: E402
 
-PRE_MEASURES = 4
 DEFAULT_TEMPO = 12000
 SLOWEST_TEMPO = 358  # below it a quarter note lasts longer than a MIDI tempo can say
 
@@ -98,25 +98,11 @@ def _shifted(value, offset, what):
 
 
 # --------------------------------------------------------------------------
-# XML text
-
-
-def text(value):
-    """A string as a CDATA section. XML reads a CR there as LF (CR LF as one LF); the
-    conversion writes each as a blank, so every CR goes in as one LF to keep the count."""
-    return "<![CDATA[%s]]>" % value.replace("\r", "\n").replace("]]>", "]]]]><![CDATA[>")
-
-
-def element(name, value):
-    return "<%s>%s</%s>" % (name, text(value) if isinstance(value, str) else "%d" % value, name)
-
-
-# --------------------------------------------------------------------------
 # The master track
 
 
 def read_master_track(project):
-    """(pre-measure length L, timeSig lines, tempo lines)."""
+    """(pre-measure length L, time signatures (m, nu, de), tempos (t, v))."""
     master = field(project, "masterTrack", "object", "the project")
     signatures = []
     time_sig = field(master, "timeSig", "object", "masterTrack", {})
@@ -138,10 +124,10 @@ def read_master_track(project):
         raise ProjectError("%s: %d/%d gives no whole-tick bar length" % (place, numer, denom))
     bar_length = PRE_MEASURES * 1920 * numer // denom
 
-    sig_lines = [] if at_start else ["<timeSig><m>0</m><nu>4</nu><de>4</de></timeSig>"]
+    time_sigs = [] if at_start else [(0, 4, 4)]
     for bar, numer, denom, place in signatures:
         m = 0 if bar == 0 else _shifted(bar, PRE_MEASURES, '"bar" in ' + place)
-        sig_lines.append("<timeSig><m>%d</m><nu>%d</nu><de>%d</de></timeSig>" % (m, numer, denom))
+        time_sigs.append((m, numer, denom))
 
     tempo = field(master, "tempo", "object", "masterTrack", {})
     events = []
@@ -161,8 +147,7 @@ def read_master_track(project):
             raise ProjectError('"value" in %s is %d: no tempo' % (place, value))
         if value < SLOWEST_TEMPO:
             raise ProjectError('"value" in %s is %d, slower than a MIDI tempo can hold' % (place, value))
-    tempo_lines = ["<tempo><t>%d</t><v>%d</v></tempo>" % (t, v) for t, v, _ in events]
-    return bar_length, sig_lines, tempo_lines
+    return bar_length, time_sigs, [(t, v) for t, v, _ in events]
 
 
 # --------------------------------------------------------------------------
@@ -189,19 +174,9 @@ class VoiceTable:
         self.pairs.append((comp_id, lang_id, pc))
         return lang_id, pc
 
-    def lines(self):
-        out = ["\t<vVoiceTable>"]
-        for comp_id, lang_id, pc in self.pairs:
-            out += [
-                "\t\t<vVoice>",
-                "\t\t\t%s" % element("bs", lang_id),
-                "\t\t\t%s" % element("pc", pc),
-                "\t\t\t%s" % element("id", comp_id),
-                "\t\t\t%s" % element("name", self.names.get(comp_id, comp_id)),
-                "\t\t\t<vPrm><bre>0</bre><bri>0</bri><cle>0</cle><gen>0</gen><ope>0</ope></vPrm>",
-                "\t\t</vVoice>",
-            ]
-        return out + ["\t</vVoiceTable>"]
+    def table(self):
+        """(bs, pc, compID, name) of each pair, for the voice table."""
+        return [(lang_id, pc, comp_id, self.names.get(comp_id, comp_id)) for comp_id, lang_id, pc in self.pairs]
 
 
 def part_voice(part, place):
@@ -236,7 +211,7 @@ def vibrato_style(note, duration, place):
     return min(100, length * 100 // duration), kind
 
 
-def note_lines(note, place):
+def sung_note_lines(note, place):
     pos = field(note, "pos", "integer", place)
     duration = field(note, "duration", "integer", place)
     number = field(note, "number", "integer", place)
@@ -249,13 +224,8 @@ def note_lines(note, place):
     style["fallPort"] = style["risePort"] = 0
     style["vibLen"], style["vibType"] = vibrato_style(note, duration, place)
     order = ("accent", "bendDep", "bendLen", "decay", "fallPort", "opening", "risePort", "vibLen", "vibType")
-    out = ["\t\t\t<note>"]
-    out += ["\t\t\t\t%s" % element(name, value) for name, value in (("t", pos), ("dur", duration), ("n", number),
-                                                                      ("v", velocity), ("y", lyric))]
-    out.append('\t\t\t\t<p lock="%d">%s</p>' % (lock, text(phoneme)))
-    out.append("\t\t\t\t<nStyle>")
-    out += ['\t\t\t\t\t<v id="%s">%d</v>' % (ident, style[ident]) for ident in order]
-    return out + ["\t\t\t\t</nStyle>", "\t\t\t</note>"]
+    return note_lines(pos, duration, number, velocity, lyric, phoneme, [(ident, style[ident]) for ident in order],
+                      lock)
 
 
 def controller_lines(part, place):
@@ -278,16 +248,10 @@ def part_lines(part, place, bar_length, voices):
     duration = field(part, "duration", "integer", place)
     name = field(part, "name", "string", place, "")
     bs, pc = voices.program(*part_voice(part, place))
-    out = [
-        "\t\t<vsPart>",
-        "\t\t\t%s" % element("t", _shifted(pos, bar_length, '"pos" in ' + place)),
-        "\t\t\t%s" % element("playTime", duration),
-        "\t\t\t%s" % element("name", name),
-        "\t\t\t<singer><t>0</t><bs>%d</bs><pc>%d</pc></singer>" % (bs, pc),
-    ]
+    out = part_head_lines(_shifted(pos, bar_length, '"pos" in ' + place), duration, name, bs, pc)
     out += controller_lines(part, place)
     for note, note_place in entries(part, "notes", place, "note %%d of %s" % place):
-        out += note_lines(note, note_place)
+        out += sung_note_lines(note, note_place)
     return out + ["\t\t</vsPart>"]
 
 
@@ -311,71 +275,29 @@ def track_lines(project, bar_length, voices):
 # --------------------------------------------------------------------------
 # The document
 
-HEADER = """<?xml version="1.0" encoding="UTF-8" standalone="no"?>
-<vsq4 xmlns="http://www.yamaha.co.jp/vocaloid/schema/vsq4/"
-      xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"
-      xsi:schemaLocation="http://www.yamaha.co.jp/vocaloid/schema/vsq4/ vsq4.xsd">"""
-
 
 def make_twin(data):
     """The twin document (UTF-8 bytes) of a .vpr file's bytes; ProjectError when it has none."""
     project = read_project(data)
     title = field(project, "title", "string", "the project", "")
-    bar_length, sig_lines, tempo_lines = read_master_track(project)
+    bar_length, time_sigs, tempos = read_master_track(project)
     voices = VoiceTable(project)
     field(project, "tracks", "array", "the project")
     tracks, converted = track_lines(project, bar_length, voices)
     if converted and not voices.pairs:
         raise ProjectError("the project has no part that sings")
-    lines = [HEADER, "\t<vender><![CDATA[Yamaha corporation]]></vender>", "\t<version><![CDATA[4.0.0.3]]></version>"]
-    lines += voices.lines()
-    lines += ["\t<masterTrack>", "\t\t" + element("seqName", title), "\t\t" + element("comment", ""),
-              "\t\t<resolution>480</resolution>", "\t\t<preMeasure>%d</preMeasure>" % PRE_MEASURES]
-    lines += ["\t\t" + line for line in sig_lines + tempo_lines]
-    lines.append("\t</masterTrack>")
-    lines += tracks
-    lines.append("</vsq4>\n")
-    return "\n".join(lines).encode("utf-8")
-
-
-def write_atomically(path, data):
-    """Writes the whole file or nothing: a temporary file beside it, renamed into place."""
-    folder = os.path.dirname(os.path.abspath(path))
-    fd, temporary = tempfile.mkstemp(prefix=".vpr_to_vsq4-", dir=folder)
-    try:
-        with os.fdopen(fd, "wb") as f:
-            f.write(data)
-        os.replace(temporary, path)
-    except BaseException:
-        os.unlink(temporary)
-        raise
+    lines = head_lines(voices.table()) + master_track_lines(title, time_sigs, tempos) + tracks
+    return document(lines)
 
 
 USAGE = "usage: vpr_to_vsq4.py IN.vpr OUT.vsqx"
+DESCRIPTION = ("Writes the VOCALOID4 twin of the VOCALOID5/6 project IN to OUT: the document whose\n"
+               "conversion is the project's VSQ file. Exit status 0 when written; 1 when the\n"
+               "project has no twin (the reason on stderr, OUT not written); 2 for a usage error.")
 
 
 def main(argv):
-    if len(argv) == 1 and argv[0] in ("-h", "--help"):
-        print(USAGE)
-        print("Writes the VOCALOID4 twin of the VOCALOID5/6 project IN to OUT: the document whose\n"
-              "conversion is the project's VSQ file. Exit status 0 when written; 1 when the\n"
-              "project has no twin (the reason on stderr, OUT not written); 2 for a usage error.")
-        return 0
-    if len(argv) != 2 or any(a.startswith("-") and a != "-" for a in argv):
-        print(USAGE + "\n(--help for more)", file=sys.stderr)
-        return 2
-    source, target = argv
-    try:
-        with open(source, "rb") as f:
-            twin = make_twin(f.read())
-        write_atomically(target, twin)
-    except ProjectError as exc:
-        print("vpr_to_vsq4.py: %s: %s" % (source, exc), file=sys.stderr)
-        return 1
-    except OSError as exc:
-        print("vpr_to_vsq4.py: %s" % exc, file=sys.stderr)
-        return 1
-    return 0
+    return builder_main(argv, USAGE, DESCRIPTION, make_twin, ProjectError)
 
 
 if __name__ == "__main__":

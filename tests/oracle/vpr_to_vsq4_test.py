@@ -8,7 +8,6 @@ import io
 import json
 import os
 import struct
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -19,6 +18,7 @@ import zlib
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import vpr_to_vsq4  # noqa: E402
+from twin_builder_testing import check_usage, first_track_metatext, reference_convert, run_builder  # noqa: E402
 from vpr_archive import Number, ProjectError, parse_document, read_project_entry  # noqa: E402
 
 NOTE = {"pos": 0, "duration": 480, "number": 60, "lyric": "a", "phoneme": "a"}
@@ -324,12 +324,8 @@ class TwinTest(unittest.TestCase):
             twin = os.path.join(work, "twin.vsqx")
             with open(twin, "wb") as f:
                 f.write(vpr_to_vsq4.make_twin(vpr(project_with(change))))
-            subprocess.run([sys.executable, os.path.join(HERE, "reference_convert.py"), twin,
-                            os.path.join(work, "out.vsq")], check=True)
-            subprocess.run([sys.executable, os.path.join(HERE, "check_smf.py"), "--quiet", "--dump-metatext", work,
-                            os.path.join(work, "out.vsq")], check=True)
-            with open(os.path.join(work, "track1.txt"), "rb") as f:
-                output = f.read()
+            reference_convert(twin, os.path.join(work, "out.vsq"))
+            output = first_track_metatext(work, os.path.join(work, "out.vsq"))
         self.assertIn(b'L0=" a]]>b\tc ","a"', output)
         self.assertIn(b"Name=x  y\n", output)
 
@@ -406,13 +402,10 @@ class RefusalTest(unittest.TestCase):
 
 class CommandTest(unittest.TestCase):
     def run_tool(self, *args):
-        return subprocess.run([sys.executable, os.path.join(HERE, "vpr_to_vsq4.py"), *args],
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        return run_builder("vpr_to_vsq4.py", *args)
 
     def test_usage_success_and_failure(self):
-        self.assertEqual(self.run_tool("--help").returncode, 0)
-        self.assertIn("usage:", self.run_tool("--help").stdout)
-        self.assertEqual(self.run_tool("only-one").returncode, 2)
+        check_usage(self, "vpr_to_vsq4.py")
         with tempfile.TemporaryDirectory() as work:
             good, bad, out = (os.path.join(work, n) for n in ("good.vpr", "bad.vpr", "out.vsqx"))
             with open(good, "wb") as f:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/json_oracle.h"
+#include "support/json_reader_verdict.h"
 #include "support/key_flood.h"
 
 namespace quorvane {
@@ -90,39 +91,6 @@ TEST(JsonEvents, HoldsTheKeysOfOneObjectOnly) {
   const std::size_t offset = outer.size();
   outer += "\"" + keys[299] + "\":2}";
   EXPECT_EQ(Verdict(outer), TwiceAt(offset));
-}
-
-// The events as lines, stopping at the event numbered stop_at (from 1; 0 for none).
-struct RecordedEvents {
-  std::string lines;
-  std::size_t stop_at = 0;
-  std::size_t count = 0;
-
-  bool Line(const char* kind, const char* text = nullptr, std::size_t length = 0) {
-    lines += testing::EventLine(kind, text, length);
-    return ++count != stop_at;
-  }
-  bool Null() { return Line("null"); }
-  bool Boolean(bool value) { return Line(value ? "B:1" : "B:0"); }
-  bool Number(const char* text, std::size_t length) { return Line("N", text, length); }
-  bool String(const char* text, std::size_t length) { return Line("S", text, length); }
-  bool StartObject() { return Line("{"); }
-  bool Key(const char* text, std::size_t length) { return Line("K", text, length); }
-  bool EndObject() { return Line("}"); }
-  bool StartArray() { return Line("["); }
-  bool EndArray() { return Line("]"); }
-};
-
-testing::JsonVerdict ReadWithReader(std::string text, std::size_t stop_at = 0) {
-  RecordedEvents events;
-  events.stop_at = stop_at;
-  testing::JsonVerdict verdict;
-  const JsonRead read = ReadJson(&text, &events, &verdict.reason);
-  verdict.kind = read == JsonRead::kRead      ? testing::JsonVerdict::kRead
-                 : read == JsonRead::kStopped ? testing::JsonVerdict::kStopped
-                                              : testing::JsonVerdict::kNotJson;
-  verdict.events = events.lines;
-  return verdict;
 }
 
 std::string Shown(const std::string& bytes) {
@@ -210,7 +178,7 @@ TEST(JsonEvents, DecidesAsRapidJsonDoesExceptForNumbersBeyondADouble) {
           ++parted;
           continue;
         }
-        const testing::JsonVerdict verdict = ReadWithReader(text, stop_at);
+        const testing::JsonVerdict verdict = testing::ReadWithReader(text, stop_at);
         ++compared;
         ASSERT_EQ(verdict.kind, expected.kind) << Shown(text) << " stop at " << stop_at;
         ASSERT_EQ(verdict.reason, expected.reason) << Shown(text) << " stop at " << stop_at;
@@ -228,7 +196,7 @@ TEST(JsonEvents, DecidesAsRapidJsonDoesExceptForNumbersBeyondADouble) {
         text[3] = static_cast<char>(lead);
         text[3 + place] = static_cast<char>(byte);
         const testing::JsonVerdict expected = testing::ReadWithRapidJson(text);
-        const testing::JsonVerdict verdict = ReadWithReader(text);
+        const testing::JsonVerdict verdict = testing::ReadWithReader(text);
         ASSERT_EQ(verdict.reason, expected.reason) << Shown(text);
         ASSERT_EQ(verdict.events, expected.events) << Shown(text);
       }
@@ -255,16 +223,17 @@ TEST(JsonEvents, HandsOverNumbersOfAnySize) {
   for (const std::string& number : numbers) {
     for (const std::string& json :
          {"[" + number + "]", "{\"unread\":" + number + ",\"x\":[" + number + "]}"}) {
-      const testing::JsonVerdict verdict = ReadWithReader(json);
+      const testing::JsonVerdict verdict = testing::ReadWithReader(json);
       EXPECT_EQ(verdict.kind, testing::JsonVerdict::kRead) << json << ": " << verdict.reason;
       EXPECT_NE(verdict.events.find("N:" + number + "\n"), std::string::npos) << json;
     }
   }
   // The grammar still holds for them: digits after a point and in an exponent.
-  EXPECT_EQ(ReadWithReader("[1" + zeros + ".]").reason, "a number without digits after its '.' at byte 403");
-  EXPECT_EQ(ReadWithReader("[1" + zeros + "e+]").reason,
+  EXPECT_EQ(testing::ReadWithReader("[1" + zeros + ".]").reason,
+            "a number without digits after its '.' at byte 403");
+  EXPECT_EQ(testing::ReadWithReader("[1" + zeros + "e+]").reason,
             "a number without digits in its exponent at byte 404");
-  EXPECT_EQ(ReadWithReader("[01e400]").reason, "no comma or ']' after an array element at byte 2");
+  EXPECT_EQ(testing::ReadWithReader("[01e400]").reason, "no comma or ']' after an array element at byte 2");
 }
 
 // A document cut anywhere, in a buffer of exactly its size: the reader looks
