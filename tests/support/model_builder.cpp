@@ -46,7 +46,10 @@ SongBuilder& SongBuilder::AddSignature(std::int32_t measure, std::int32_t numera
 
 SongBuilder& SongBuilder::AddTrack(std::u16string_view name) {
   EndPart();
-  out_.BeginTrack().name = out_.Text(name);
+  // Begun first: the right side of an assignment runs before its left, and the
+  // name must be pooled after the track's text mark so that dropping it goes too.
+  Track& track = out_.BeginTrack();
+  track.name = out_.Text(name);
   ++sequence_.track_count;
   return *this;
 }
