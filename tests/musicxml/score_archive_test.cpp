@@ -64,9 +64,9 @@ std::vector<ZipEntrySpec> Usual(const std::string& path = "score.xml") {
 }
 
 std::string Zip(std::vector<ZipEntrySpec> entries) {
-  ZipArchiveSpec spec;
-  spec.entries = std::move(entries);
-  return BuildZip(spec);
+  ZipArchiveSpec archive;
+  archive.entries = std::move(entries);
+  return BuildZip(archive);
 }
 
 // The score's first lyric, or the reason the archive or the score is refused with.
