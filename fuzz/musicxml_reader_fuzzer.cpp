@@ -42,25 +42,9 @@ std::string Packed(const std::string& score) {
   return testing::BuildZip(archive);
 }
 
-class BytesArchive final : public ArchiveBytes {
- public:
-  explicit BytesArchive(const std::string& bytes) : bytes_(bytes) {}
-  bool Read(std::uint64_t offset, std::size_t count, void* into, std::string* reason) override {
-    if (offset > bytes_.size() || count > bytes_.size() - offset) {
-      *reason = "the archive is truncated";
-      return false;
-    }
-    bytes_.copy(static_cast<char*>(into), count, static_cast<std::size_t>(offset));
-    return true;
-  }
-
- private:
-  const std::string& bytes_;
-};
-
 // The archive read in memory; a refused one must say why.
 void ReadArchive(const std::string& bytes, const ConversionSettings& settings) {
-  BytesArchive archive(bytes);
+  MemoryArchive archive(bytes.data(), bytes.size());
   std::string score, path, reason;
   Sequence sequence;
   if (!ReadScoreEntry(archive, bytes.size(), &score, &path, &reason) ||

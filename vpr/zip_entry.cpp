@@ -222,23 +222,16 @@ bool Inflate(ArchiveBytes* archive, std::uint64_t offset, std::size_t in_size, s
   return true;
 }
 
-// An archive held whole in memory.
-class MemoryArchive final : public ArchiveBytes {
- public:
-  MemoryArchive(const void* bytes, std::size_t size)
-      : bytes_(static_cast<const unsigned char*>(bytes)), size_(size) {}
-  bool Read(std::uint64_t offset, std::size_t count, void* into, std::string* reason) override {
-    if (offset > size_ || count > size_ - offset) return Fail(reason, "the archive is truncated");
-    if (count != 0) std::memcpy(into, bytes_ + offset, count);
-    return true;
-  }
-
- private:
-  const unsigned char* bytes_;
-  std::size_t size_;
-};
-
 }  // namespace
+
+MemoryArchive::MemoryArchive(const void* bytes, std::size_t size)
+    : bytes_(static_cast<const unsigned char*>(bytes)), size_(size) {}
+
+bool MemoryArchive::Read(std::uint64_t offset, std::size_t count, void* into, std::string* reason) {
+  if (offset > size_ || count > size_ - offset) return Fail(reason, "the archive is truncated");
+  if (count != 0) std::memcpy(into, bytes_ + offset, count);
+  return true;
+}
 
 bool HoldsZipEndRecord(const unsigned char* tail, std::size_t size) {
   if (size < kEndRecordSize) return false;

@@ -47,6 +47,17 @@ class ArchiveBytes {
   ~ArchiveBytes() = default;
 };
 
+// An archive held whole in memory, which must outlive it.
+class MemoryArchive final : public ArchiveBytes {
+ public:
+  MemoryArchive(const void* bytes, std::size_t size);
+  bool Read(std::uint64_t offset, std::size_t count, void* into, std::string* reason) override;
+
+ private:
+  const unsigned char* bytes_;
+  std::size_t size_;
+};
+
 // Puts the bytes of the archive's one entry of that name into *data; false
 // with *reason saying what is wrong with the archive or the entry. The archive
 // (size bytes) is untrusted: every offset and size in it is checked before it

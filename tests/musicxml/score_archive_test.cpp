@@ -17,22 +17,6 @@ using testing::ZipArchiveSpec;
 using testing::ZipEntrySpec;
 using testing::ZipMethod;
 
-class BytesArchive final : public ArchiveBytes {
- public:
-  explicit BytesArchive(const std::string& bytes) : bytes_(bytes) {}
-  bool Read(std::uint64_t offset, std::size_t count, void* into, std::string* reason) override {
-    if (offset > bytes_.size() || count > bytes_.size() - offset) {
-      *reason = "the archive is truncated";
-      return false;
-    }
-    bytes_.copy(static_cast<char*>(into), count, static_cast<std::size_t>(offset));
-    return true;
-  }
-
- private:
-  const std::string& bytes_;
-};
-
 const char kScore[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
@@ -71,7 +55,7 @@ std::string Zip(std::vector<ZipEntrySpec> entries) {
 
 // The score's first lyric, or the reason the archive or the score is refused with.
 std::string Verdict(const std::string& archive, std::uint64_t size = 0) {
-  BytesArchive bytes(archive);
+  MemoryArchive bytes(archive.data(), archive.size());
   std::string score, path, reason;
   if (!ReadScoreEntry(bytes, size != 0 ? size : archive.size(), &score, &path, &reason)) return reason;
   Sequence sequence;
@@ -101,7 +85,7 @@ TEST(ScoreArchive, WhichArchivesAreScores) {
       {"no archive", std::string(kScore), false},
   };
   for (const auto& c : cases) {
-    BytesArchive bytes(c.archive);
+    MemoryArchive bytes(c.archive.data(), c.archive.size());
     EXPECT_EQ(IsMusicXmlArchive(bytes, c.archive.size()), c.score) << c.what;
   }
 }
