@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/sequence_dump.h"
+#include "text/unicode.h"
 #include "vsqx/vsqx_reader.h"
 
 namespace quorvane {
@@ -80,21 +81,8 @@ std::string Forward(int duration) {
 
 std::string Utf8(const std::u16string& text) {
   std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size())
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
-    } else if (c < 0x10000) {
-      out += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-              static_cast<char>(0x80 | (c & 0x3F))};
-    } else {
-      out += {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
-              static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
-    }
+  for (std::size_t i = 0; i < text.size(); i += CharacterUnits(text, i)) {
+    AppendUtf8(CharacterUnits(text, i) == 2 ? CombineSurrogates(text[i], text[i + 1]) : text[i], &out);
   }
   return out;
 }
